@@ -1,0 +1,104 @@
+// File and system services. Names are Linux names; a failing operation
+// raises RuntimeError(7000 + the DOS error code that matches errno).
+// Saving never risks the old file: temporary file, flush, rename.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The DOS error code for an errno value (2 file not found, 3 path not found,
+// 5 access denied, ...); one table for the whole program.
+int dos_error_code(int errno_value);
+// Raises RuntimeError(7000 + dos_error_code(errno_value)).
+[[noreturn]] void raise_file_error(int errno_value, const std::string& what);
+
+// A line that holds a whole number: optional blanks, an optional minus,
+// at least one digit, then only blanks; -32768 to 32767. Anything else
+// (a tab, a plus sign, a letter, too large) gives nothing.
+std::optional<int> parse_whole_number(std::string_view line);
+
+class File {
+ public:
+  enum class Mode { read, write, append, modify };  // modify: created empty when absent
+  File() = default;
+  File(const std::string& path, Mode mode);  // raises on failure
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool is_open() const { return fp_ != nullptr; }
+  const std::string& path() const { return path_; }
+
+  // A line feed ends a line, carriage returns are dropped, a last line
+  // without a line end counts; nothing at the end of the file.
+  std::optional<std::string> read_line();
+  // The next line as a whole number (parse_whole_number); nothing at the
+  // end of the file or when the line is not one.
+  std::optional<int> read_number_line();
+  // The rest of the file as one text, bytes unchanged.
+  std::string read_all();
+
+  void write(std::string_view text);
+  void write_int(long long v);
+  void line_end();  // CR LF
+  void rewind();    // later writes overwrite from the start
+  void flush();     // to the operating system and to the disk
+  void close();     // closing a closed file does nothing
+
+ private:
+  std::FILE* fp_ = nullptr;
+  std::string path_;
+};
+
+bool file_exists(const std::string& path);  // an ordinary file
+bool is_directory(const std::string& path);
+void delete_file(const std::string& path);
+// Copies, replacing an existing target and keeping the source's
+// modification time. A copy onto the same file leaves it intact and
+// returns false; otherwise true.
+bool copy_file(const std::string& from, const std::string& to);
+// Writes contents to a temporary file beside path, flushes it to disk and
+// renames it over path, keeping path's permissions when it existed.
+void save_file_atomically(const std::string& path, std::string_view contents);
+
+// Ordinary files (not directories) of dir that match pattern, bare names,
+// sorted by name. "*." matches names without a dot; '*' and '?' as usual.
+// An empty dir is the current directory.
+std::vector<std::string> list_files(const std::string& dir, const std::string& pattern);
+bool matches_pattern(std::string_view name, std::string_view pattern);
+// Joins a directory text and a name: empty means the current directory,
+// a separator is supplied when missing, an absolute name stands alone.
+std::string join_path(std::string_view dir, std::string_view name);
+// The name without its directory.
+std::string base_name(std::string_view path);
+
+// --- system
+// The arguments after the program name joined by blanks, leading blanks and
+// tabs removed, trailing ones kept.
+std::string command_tail(int argc, char** argv);
+std::string current_directory();
+// Free bytes of the file system that holds dir (the current one if empty).
+double free_disk_space(const std::string& dir = "");
+// Bytes still free for the program's data: available memory of the system,
+// bounded by the address-space limit when one is set.
+double free_memory();
+struct Date {
+  int year, month, day;
+};
+struct Time {
+  int hours, minutes, seconds, hundredths;
+};
+Date today();
+Time time_now();
+// Runs the user's shell ($SHELL, else /bin/sh) and waits for it to end.
+// Call it inside Console::run_suspended.
+int run_shell();
+
+}  // namespace platform
