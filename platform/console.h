@@ -132,6 +132,8 @@ class Console {
   void scroll_up(Window& w);
   void sync_cursor();
   void put_char(char32_t ch);
+  void line_feed();
+  void echo_text(std::string_view text);
   void gather_input();
   bool handle_hot_key(const Key& k);
   std::optional<Key> next_queued_or_wait(int timeout_ms);

@@ -1,0 +1,63 @@
+// A terminal for tests: keys come from a script, the screen stays in
+// memory, time is a fake clock that only waits move on.
+//
+// A key added with type()/key() is typed when the program next waits for a
+// key with no time limit, so that waits and polls before it do not see it.
+// A key added with key_at() is typed at that moment of the fake clock, and
+// timed waits and polls see it once the clock has reached it. A program
+// that waits for a key when the script has none left fails the test with
+// ScriptExhausted instead of hanging.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/terminal.h"
+
+namespace testing_support {
+
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("the script ran out of keys while the program waited for one") {}
+};
+
+class ScriptedTerminal : public platform::Terminal {
+ public:
+  // Each character a key; '\n' and '\r' are Enter, '\x1b' Esc.
+  ScriptedTerminal& type(std::string_view text);
+  ScriptedTerminal& key(platform::Key k);
+  ScriptedTerminal& key_at(std::int64_t ms, platform::Key k);
+  ScriptedTerminal& type_at(std::int64_t ms, std::string_view text);
+
+  std::optional<platform::Key> read(int timeout_ms) override;
+  void show(const platform::Screen& screen) override;
+  void suspend() override { ++suspends; }
+  void resume() override { ++resumes; }
+  std::int64_t now_ms() override { return now; }
+
+  bool keys_left() const { return !script_.empty(); }
+
+  std::int64_t now = 0;
+  std::vector<int> waits;  // every timed wait (timeout > 0) the program asked for, in ms
+  int shows = 0;
+  int suspends = 0, resumes = 0;
+  bool record_shows = false;
+  std::vector<platform::Screen> shown;  // with record_shows
+  platform::Screen last_shown;
+
+ private:
+  struct Scripted {
+    platform::Key key;
+    std::int64_t at;  // -1: typed when the program waits without limit
+  };
+  std::deque<Scripted> script_;
+};
+
+platform::Key enter();
+platform::Key esc();
+platform::Key ext(std::uint8_t scan);
+
+}  // namespace testing_support
