@@ -64,6 +64,7 @@ struct ReturnToMenu {};
 
 struct ProgramEnd {
   int status = 0;
+  std::string notice;  // one line for the terminal after it is restored
 };
 
 }  // namespace platform
