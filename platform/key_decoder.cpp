@@ -332,9 +332,21 @@ Step utf8(const std::string& b, bool flush) {
   return done(len, Key::chr(cp));
 }
 
+// With PARMRK the terminal marks a break as FF 00 00 and a real FF byte as
+// FF FF; FF never occurs in UTF-8, so the marks cannot be confused with text.
+Step marked(const std::string& b, bool flush) {
+  if (b.size() < 2) return flush ? done(1, Key::chr(0xFFFD)) : need_more();
+  if (b[1] == '\xff') return done(2, Key::chr(0xFFFD));
+  if (b[1] != '\0') return done(1, Key::chr(0xFFFD));
+  if (b.size() < 3) return flush ? done(2, Key::chr(0xFFFD)) : need_more();
+  if (b[2] == '\0') return done(3, Key::chr(key::ctrl_c));  // the break key
+  return done(3, Key::chr(0xFFFD));                         // a byte with a parity error
+}
+
 Step step(const std::string& b, bool flush) {
   auto c = static_cast<unsigned char>(b[0]);
   if (c == esc) return escape(b, flush);
+  if (c == 0xFF) return marked(b, flush);
   if (c < 0x20 || c == 0x7F) return done(1, control_key(c));
   if (c < 0x80) return done(1, Key::chr(c));
   return utf8(b, flush);

@@ -8,6 +8,8 @@
 // Alt-O, U+FFFD for a cut-off character). Escape sequences of xterm, tmux and
 // screen, the Linux console, rxvt and the VT220 become PC extended keys;
 // sequences we do not know are swallowed whole, never passed on as text.
+// A break condition, marked by the terminal driver as FF 00 00 (PARMRK),
+// is the break key: Ctrl-C.
 #pragma once
 
 #include <cstdint>

@@ -70,6 +70,15 @@ TEST(KeyDecoder, InvalidUtf8GivesReplacementCharacters) {
   });
 }
 
+TEST(KeyDecoder, BreakMarkedByTheDriverIsCtrlC) {
+  check({
+      {"break", std::string("\xff\0\0x", 4), {chr(3), chr('x')}},
+      {"an FF byte, escaped", "\xff\xffx", {chr(0xFFFD), chr('x')}},
+      {"parity error", std::string("\xff\0ax", 4), {chr(0xFFFD), chr('x')}},
+      {"unmarked NUL is Ctrl-@", std::string("\0x", 2), {ext(3), chr('x')}},
+  });
+}
+
 TEST(KeyDecoder, CursorKeysInEveryFlavour) {
   check({
       {"CSI arrows",
