@@ -47,7 +47,7 @@ void check_colour_file_present(platform::Console& con) {
     if (k + 1 < lines.size()) con.newline();
   }
   platform::single_key(con);
-  throw platform::ProgramEnd{0, {}};
+  throw platform::ProgramEnd(0);
 }
 
 void write_at(platform::Console& con, int row, int col, std::string_view text) {
