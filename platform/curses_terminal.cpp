@@ -35,6 +35,7 @@ namespace platform {
 namespace {
 
 constexpr const char* too_small_notice = "Please make the terminal at least 80 x 25";
+constexpr int pixel_query_timeout_ms = 100;
 
 // --- state shared with the signal handlers -------------------------------
 
@@ -247,6 +248,14 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
     error = "nutrimix cannot read the terminal's settings.";
     return nullptr;
   }
+  // Asked before curses takes the terminal, so that the replies cannot be
+  // taken for keys; a terminal that does not answer costs the timeout.
+  std::string typed;
+  PixelProtocol pixels = PixelProtocol::none;
+  if (pixel_query_wanted(term, std::getenv("TMUX"), std::getenv("STY"), std::getenv("NUTRIMIX_PIXELS"))) {
+    std::fflush(stdout);
+    pixels = query_pixel_protocol(STDIN_FILENO, STDOUT_FILENO, pixel_query_timeout_ms, typed);
+  }
   if (pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     error = "nutrimix cannot set up its signal pipe.";
     return nullptr;
@@ -313,6 +322,8 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   if (!at_exit_registered) at_exit_registered = std::atexit(at_exit_restore) == 0;
 
   t->open_ = true;
+  t->pixels_ = pixels;
+  t->decoder_.feed(typed, t->now_ms());
   t->rows_ = LINES;
   t->cols_ = COLS;
   return t;
@@ -397,6 +408,9 @@ void CursesTerminal::set_cursor(bool visible) {
 }
 
 void CursesTerminal::draw() {
+  // The picture stays while the same page is shown again (every key read
+  // shows the screen); anything else is drawn without it.
+  if (image_on_ && !(last_ == image_screen_)) drop_image();
   if (rows_ < screen_rows || cols_ < screen_cols) {
     draw_notice();
     return;
@@ -424,6 +438,59 @@ void CursesTerminal::draw() {
   wnoutrefresh(stdscr);
   doupdate();
   if (last_.cursor_visible) set_cursor(true);
+}
+
+bool CursesTerminal::show_image(const std::uint8_t* rgb, int width, int height) {
+  if (!open_ || suspended_ || pixels_ == PixelProtocol::none || !shown_ || rows_ < screen_rows ||
+      cols_ < screen_cols || width <= 0 || height <= 0)
+    return false;
+  std::string picture;
+  if (pixels_ == PixelProtocol::kitty) {
+    // Kitty scales the picture onto the 80 x 25 cells itself.
+    std::vector<std::uint8_t> png = png_bytes(rgb, width, height);
+    if (png.empty()) return false;
+    picture = std::string(kitty_delete_all) + kitty_image(png, screen_cols, screen_rows);
+  } else {
+    // Sixel pictures are in the terminal's pixels, so we scale to its cells.
+    // The last row stays text: many terminals move the cursor below a
+    // sixel picture, and below the bottom row that scrolls the screen.
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
+    int cell_w = ws.ws_xpixel / ws.ws_col, cell_h = ws.ws_ypixel / ws.ws_row;
+    if (cell_w < 1 || cell_h < 1) return false;  // pixel size unknown
+    const int rows = screen_rows - 1;
+    std::vector<std::uint8_t> scaled =
+        scale_rgb(rgb, width, height * rows / screen_rows, screen_cols * cell_w, rows * cell_h);
+    picture = sixel_image(scaled.data(), screen_cols * cell_w, rows * cell_h);
+    if (picture.empty()) return false;
+  }
+  // From the top-left corner, the cursor saved and put back so that curses
+  // still knows where it is.
+  std::string out =
+      "\x1b"
+      "7"
+      "\x1b[H" +
+      picture +
+      "\x1b"
+      "8";
+  std::fflush(stdout);
+  write_all(STDOUT_FILENO, out.data(), out.size());
+  image_on_ = true;
+  image_screen_ = last_;
+  return true;
+}
+
+// Takes the picture off: kitty deletes it, a sixel is painted over by
+// repainting every cell at the next update.
+void CursesTerminal::drop_image() {
+  if (!image_on_) return;
+  image_on_ = false;
+  if (pixels_ == PixelProtocol::kitty) {
+    std::fflush(stdout);
+    write_all(STDOUT_FILENO, kitty_delete_all.data(), kitty_delete_all.size());
+  } else {
+    clearok(curscr, TRUE);
+  }
 }
 
 void CursesTerminal::draw_notice() {
@@ -454,6 +521,7 @@ void CursesTerminal::resize() {
     resizeterm(ws.ws_row, ws.ws_col);
   rows_ = LINES;
   cols_ = COLS;
+  drop_image();  // its scale and place no longer fit
   erase_all_ = true;
   clearok(curscr, TRUE);  // the terminal may have reflowed what it showed
   if (shown_) draw();
@@ -461,6 +529,7 @@ void CursesTerminal::resize() {
 
 void CursesTerminal::suspend() {
   if (!open_ || suspended_) return;
+  drop_image();
   def_prog_mode();
   endwin();
   suspended_ = true;
@@ -511,6 +580,7 @@ std::string CursesTerminal::plain_redraw(int term_rows, int term_cols) const {
 
 void CursesTerminal::close() {
   if (!open_) return;
+  drop_image();
   if (!suspended_) endwin();
   // endwin has left the alternate screen; the program's last screen goes
   // back up on the normal one so that it stays after we are gone.

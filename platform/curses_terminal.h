@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/key_decoder.h"
+#include "platform/pixel_image.h"
 #include "platform/terminal.h"
 #include "platform/terminal_style.h"
 
@@ -47,6 +48,11 @@ class CursesTerminal : public Terminal {
   void suspend() override;
   void resume() override;
   std::int64_t now_ms() override;
+  // Where the terminal answered the query at open() as one that shows
+  // pixels (sixel or kitty), the picture goes over the cells until the
+  // next different screen is shown.
+  bool show_image(const std::uint8_t* rgb, int width, int height) override;
+  PixelProtocol pixel_protocol() const { return pixels_; }
 
   // Gives the terminal back for good, the last screen left on view. The
   // destructor does this when it has not been done.
@@ -60,6 +66,7 @@ class CursesTerminal : public Terminal {
   void set_cursor(bool visible);
   int colour_pair(const CellStyle& style);
   std::string plain_redraw(int term_rows, int term_cols) const;
+  void drop_image();
 
   ::screen* curses_ = nullptr;
   KeyDecoder decoder_;
@@ -74,6 +81,9 @@ class CursesTerminal : public Terminal {
   bool input_closed_ = false;
   bool suspended_ = false;
   bool open_ = false;
+  PixelProtocol pixels_ = PixelProtocol::none;
+  bool image_on_ = false;  // a picture covers the cells of image_screen_
+  Screen image_screen_;
 };
 
 }  // namespace platform

@@ -92,12 +92,13 @@ PixelReplies parse_pixel_replies(std::string_view b) {
   return r;
 }
 
-bool pixel_query_wanted(const char* tmux, const char* sty, const char* setting) {
+bool pixel_query_wanted(const char* term, const char* tmux, const char* sty, const char* setting) {
   std::string_view s = setting ? setting : "";
   if (s == "0") return false;
   if (s == "1") return true;
   auto set = [](const char* v) { return v != nullptr && *v != '\0'; };
-  return !set(tmux) && !set(sty);
+  std::string_view t = term ? term : "";
+  return !set(tmux) && !set(sty) && t != "linux" && !t.starts_with("linux-");
 }
 
 PixelProtocol query_pixel_protocol(int in_fd, int out_fd, int timeout_ms, std::string& typed) {

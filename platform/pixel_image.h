@@ -30,10 +30,11 @@ struct PixelReplies {
 // Reads what the terminal sent back so far.
 PixelReplies parse_pixel_replies(std::string_view bytes);
 
-// Whether to ask at all, from TMUX, STY and NUTRIMIX_PIXELS (null when
-// unset): "0" never, "1" always; otherwise not inside tmux or screen,
-// which answer for themselves and do not pass pictures through.
-bool pixel_query_wanted(const char* tmux, const char* sty, const char* setting);
+// Whether to ask at all, from TERM, TMUX, STY and NUTRIMIX_PIXELS (null
+// when unset): "0" never, "1" always; otherwise not inside tmux or screen,
+// which answer for themselves and do not pass pictures through, nor on the
+// Linux console, which has no pictures and would print the query.
+bool pixel_query_wanted(const char* term, const char* tmux, const char* sty, const char* setting);
 
 // Sends pixel_query on out_fd and reads the replies from in_fd (a terminal,
 // switched to non-canonical input meanwhile and then put back) until the

@@ -47,18 +47,27 @@ TEST(PixelReplies, TheDeviceAttributesDecideAndEndTheWait) {
 
 TEST(PixelReplies, NeverAskedInsideAMultiplexerUnlessTheSettingSays) {
   struct Case {
-    const char *tmux, *sty, *setting;
+    const char *term, *tmux, *sty, *setting;
     bool wanted;
   };
+  const char* in_tmux = "/tmp/tmux-0/default,1,0";
   const Case cases[] = {
-      {nullptr, nullptr, nullptr, true},       {"/tmp/tmux-0/default,1,0", nullptr, nullptr, false},
-      {nullptr, "1234.pts-0", nullptr, false}, {"/tmp/tmux-0/default,1,0", nullptr, "1", true},
-      {nullptr, nullptr, "0", false},          {"", "", nullptr, true},
-      {"/tmp/t,1,0", nullptr, "yes", false},
+      {"xterm-256color", nullptr, nullptr, nullptr, true},
+      {"xterm-256color", in_tmux, nullptr, nullptr, false},
+      {"screen", nullptr, "1234.pts-0", nullptr, false},
+      {"tmux-256color", in_tmux, nullptr, "1", true},
+      {"xterm-kitty", nullptr, nullptr, "0", false},
+      {"xterm", "", "", nullptr, true},
+      {"xterm", in_tmux, nullptr, "yes", false},
+      {"linux", nullptr, nullptr, nullptr, false},
+      {"linux-16color", nullptr, nullptr, nullptr, false},
+      {"linux", nullptr, nullptr, "1", true},
+      {nullptr, nullptr, nullptr, nullptr, true},
   };
   for (const Case& k : cases)
-    EXPECT_EQ(platform::pixel_query_wanted(k.tmux, k.sty, k.setting), k.wanted)
-        << (k.tmux ? k.tmux : "-") << " " << (k.sty ? k.sty : "-") << " " << (k.setting ? k.setting : "-");
+    EXPECT_EQ(platform::pixel_query_wanted(k.term, k.tmux, k.sty, k.setting), k.wanted)
+        << (k.term ? k.term : "-") << " " << (k.tmux ? k.tmux : "-") << " " << (k.sty ? k.sty : "-") << " "
+        << (k.setting ? k.setting : "-");
 }
 
 // A pseudo-terminal whose far end answers the query as a terminal would.
