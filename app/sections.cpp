@@ -1,0 +1,20 @@
+#include "app/sections.h"
+
+#include "app/app.h"
+
+namespace app {
+
+// Plug a section in on its line; one left empty comes straight back.
+Sections program_sections(const std::string& command_tail) {
+  Sections s;
+  // 1 List Instructions, then the colour page, which ends by calling
+  // startup_sequence(con, command_tail) to rebuild the windows.
+  s[0] = [command_tail](platform::Console&) {};
+  s[1] = {};  // 2 List Foods
+  s[2] = {};  // 3 Determine Foods
+  s[3] = {};  // 4 The Pantry
+  s[4] = {};  // 5 Graph Foods
+  return s;
+}
+
+}  // namespace app
