@@ -73,7 +73,7 @@ struct Rig {
       return e;
     }
     ADD_FAILURE() << "run_program returned";
-    return {};
+    return ProgramEnd{};
   }
   // Runs the program until the script runs out with it waiting for a key.
   void run_until_waiting(const std::string& tail = "") {

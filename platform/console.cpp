@@ -384,7 +384,7 @@ void Console::write_char(char c) { write(std::string_view(&c, 1)); }
 bool Console::handle_hot_key(const Key& k) {
   if (k.is(key::ctrl_c)) {
     queue_.clear();
-    throw ProgramEnd{0, {}};
+    throw ProgramEnd{0};
   }
   if (in_hot_key_) return false;
   if (k.is(key::ctrl_s)) {
