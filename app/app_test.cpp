@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "food/abbreviations.h"
 #include "platform/error.h"
@@ -169,11 +171,33 @@ TEST(MainMenu, ChoicesOneToFiveRunTheirSectionAndComeBack) {
   for (int k = 0; k < 5; ++k) app::menu_pass(r.con, sections);
   EXPECT_EQ(order, "53124");
 
-  // The program's own table: every choice comes back to the menu for now.
+  // The program's own table: choices not yet plugged in come straight back.
   Rig q;
-  q.term.type("12345");
+  q.term.type("2345");
   q.run_until_waiting();
   EXPECT_TRUE(rows_match(q.con.screen(), 0, 0, menu_screen, true));
+}
+
+TEST(MainMenu, ChoiceOneEndsByTheColourPageRunningTheStartUpAgain) {
+  Rig r;
+  // Five pages, then a border one row down in the grid, main and heading kept.
+  r.term.type("1\n\n\n\n\n").key(Key::ext(key::down)).type("\n\n\n");
+  r.run_until_waiting();
+  std::ifstream in(r.dir.path() / "colorcfg.dat", std::ios::binary);
+  std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(saved, "30\r\n28\r\n112\r\n");
+  EXPECT_TRUE(rows_match(r.con.screen(), 0, 0, menu_screen, true));
+  EXPECT_EQ(r.con.screen().at(0, 0).attr, 0x1c);  // the menu in the new border colour
+  EXPECT_EQ(r.con.info(13).spec.frame_attr, 28);
+  EXPECT_EQ(platform::editor_user_menu().count(), 8);
+  int windows = 0;
+  for (int w = 1; w <= 127; ++w) windows += r.con.exists(w);
+  EXPECT_EQ(windows, 20);
+
+  Rig e;
+  e.term.type("1e");  // 'e' at the first page prompt: back to the menu
+  e.run_until_waiting();
+  EXPECT_TRUE(rows_match(e.con.screen(), 0, 0, menu_screen, true));
 }
 
 TEST(ExitScreen, FarewellLinesOnTheClearedMainWindowCursorAt21_77StatusZero) {
