@@ -123,8 +123,7 @@ void menu_loop(platform::Console& con, const Sections& sections) {
   }
 }
 
-int run_program(platform::Console& con, const std::string& command_tail) {
-  con.set_echo_error_handler([&con](int number) { errors::facility_error_report(con, number); });
+void guarded_startup(platform::Console& con, const std::string& command_tail) {
   int failed = 0;
   bool started = errors::guarded_run(con, [&] {
     try {
@@ -134,11 +133,15 @@ int run_program(platform::Console& con, const std::string& command_tail) {
       throw;
     }
   });
-  if (!started) {
-    if (failed == 0) failed = platform::err::out_of_memory;
-    throw platform::ProgramEnd{
-        0, "nutrimix: terminated unsuccessfully (run-time error " + std::to_string(failed) + " at start-up)"};
-  }
+  if (started) return;
+  if (failed == 0) failed = platform::err::out_of_memory;
+  throw platform::ProgramEnd{
+      0, "nutrimix: terminated unsuccessfully (run-time error " + std::to_string(failed) + " at start-up)"};
+}
+
+int run_program(platform::Console& con, const std::string& command_tail) {
+  con.set_echo_error_handler([&con](int number) { errors::facility_error_report(con, number); });
+  guarded_startup(con, command_tail);
   menu_loop(con, program_sections(command_tail));
 }
 

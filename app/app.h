@@ -19,6 +19,11 @@ int run_program(platform::Console& con, const std::string& command_tail);
 // file is missing or damaged. Run again by the colour page.
 void startup_sequence(platform::Console& con, const std::string& command_tail);
 
+// The start-up sequence under the error guard: after a run-time error and
+// its report the program ends (status 0, a notice). Windows half built
+// could not carry a menu.
+void guarded_startup(platform::Console& con, const std::string& command_tail);
+
 // Start-up step 7: the abbreviation background in window 11.
 void write_abbreviation_background(platform::Console& con);
 

@@ -194,6 +194,21 @@ TEST(MainMenu, ChoiceOneEndsByTheColourPageRunningTheStartUpAgain) {
   for (int w = 1; w <= 127; ++w) windows += r.con.exists(w);
   EXPECT_EQ(windows, 20);
 
+  // A run-time error in the start-up run again ends the program like one at
+  // the first start-up: without its windows the menu could not be drawn.
+  Rig f;
+  f.start();
+  f.dir.remove("headcfg.dat");
+  std::filesystem::create_symlink("/proc/self/mem", f.dir.path() / "headcfg.dat");
+  f.term.type("1\n\n\n\n\n\n\n\n ");
+  try {
+    app::menu_loop(f.con, app::program_sections(""));
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.notice, "nutrimix: terminated unsuccessfully (run-time error 7030 at start-up)");
+  }
+  EXPECT_FALSE(f.term.keys_left());
+
   Rig e;
   e.term.type("1e");  // 'e' at the first page prompt: back to the menu
   e.run_until_waiting();

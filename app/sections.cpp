@@ -12,7 +12,7 @@ Sections program_sections(const std::string& command_tail) {
   // 1 List Instructions, then the colour page, which rebuilds every window.
   s[0] = [command_tail](platform::Console& con) {
     screens::run_instructions(con);
-    screens::run_colour_selection(con, [&] { startup_sequence(con, command_tail); });
+    screens::run_colour_selection(con, [&] { guarded_startup(con, command_tail); });
   };
   s[1] = {};  // 2 List Foods
   s[2] = {};  // 3 Determine Foods

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The program on a real terminal: the menu exact, an invalid key, the exit
 # screen left on view with status 0, Ctrl-C at the menu, a missing
-# configuration file, a run-time error at start-up; the terminal modes
-# given back after each.
+# configuration file, a run-time error at start-up, a dumb terminal; the
+# terminal modes given back after each.
 source "$(dirname "$0")/lib.sh"
 
 dir=$(e2e_data_dir)
@@ -91,5 +91,11 @@ e2e_keys Space
 [ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0 after a start-up error"
 e2e_expect_modes_restored
 e2e_wait_for "nutrimix: terminated unsuccessfully (run-time error 7030 at start-up)"
+
+# --- a dumb terminal: a message and status 1, the terminal untouched
+restart "$dir" env TERM=dumb "$NUTRIMIX_BIN"
+[ "$(e2e_wait_exit)" = 1 ] || fail "exit status not 1 on a dumb terminal"
+e2e_expect_modes_restored
+e2e_screen | grep -q . || fail "no message on a dumb terminal"
 
 echo "app end-to-end: ok"
