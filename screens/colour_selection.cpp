@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
+#include "screens/config.h"
 #include "screens/display.h"
 
 namespace screens {
@@ -15,40 +16,6 @@ namespace screens {
 namespace {
 
 constexpr const char* colour_file_name = "colorcfg.dat";
-
-// Completes when colorcfg.dat is there; otherwise its error screen at the
-// cursor, one key, program end. Stands in for the configuration files'
-// own check until that lands beside it.
-void check_colour_file_present(platform::Console& con) {
-  if (platform::file_exists(colour_file_name)) return;
-  static constexpr std::array<std::string_view, 17> lines = {
-      "ERROR - Use the Dos 'Dir' command to examine your directories.",
-      "File 'colorcfg.dat' must be in the same directory as 'nutrimix.exe' and is not",
-      "or 'colorcfg.dat' has corrupted data; restore file from backup and rerun.",
-      "",
-      "If you just have the file in the wrong directory use the copy command",
-      "to copy the 'colorcfg.dat' to the same directory as 'nutrimix.exe'",
-      "",
-      "Also if you only use one floppy (360K or larger) drive to run the system",
-      "and have Pantry files on a different disk than 'nutrimix.exe', then",
-      "you need to put 'colorcfg.dat', 'headcfg.dat', 'errmsg.err', and ",
-      "'food.hlp on each added disk as well as the main system disk - use the",
-      "dos copy command.  Then rerun the program to establish colors and",
-      "defaults.  Also make sure 'headcfg.dat' has at least 15 lines in it",
-      "since the program reads in and expects to have 15 lines each with a",
-      "return in it",
-      "",
-      "PRESS THE SPACE BAR TO RETURN TO DOS AND MAKE CORRECTIONS",
-  };
-  con.newline();
-  con.newline();
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    con.write(lines[k]);
-    if (k + 1 < lines.size()) con.newline();
-  }
-  platform::single_key(con);
-  throw platform::ProgramEnd(0);
-}
 
 void write_at(platform::Console& con, int row, int col, std::string_view text) {
   con.move_to(row, col);
@@ -74,7 +41,7 @@ void run_colour_selection(platform::Console& con, const std::function<void()>& r
   const int main_attr = instructions.spec.attr;
   const int border_attr = instructions.spec.frame_attr;
 
-  check_colour_file_present(con);
+  check_config_present(con, ConfigFile::colour);
 
   con.bring_to_front(win::heading_extra);
   con.clear();
