@@ -173,7 +173,7 @@ TEST(MainMenu, ChoicesOneToFiveRunTheirSectionAndComeBack) {
 
   // The program's own table: choices not yet plugged in come straight back.
   Rig q;
-  q.term.type("2345");
+  q.term.type("234");
   q.run_until_waiting();
   EXPECT_TRUE(rows_match(q.con.screen(), 0, 0, menu_screen, true));
 }

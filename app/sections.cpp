@@ -1,6 +1,7 @@
 #include "app/sections.h"
 
 #include "app/app.h"
+#include "graphs/graph_foods.h"
 #include "screens/colour_selection.h"
 #include "screens/instructions.h"
 
@@ -17,7 +18,7 @@ Sections program_sections(const std::string& command_tail) {
   s[1] = {};  // 2 List Foods
   s[2] = {};  // 3 Determine Foods
   s[3] = {};  // 4 The Pantry
-  s[4] = {};  // 5 Graph Foods
+  s[4] = [](platform::Console& con) { graphs::run_graph_foods(con); };  // 5 Graph Foods
   return s;
 }
 
