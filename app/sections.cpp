@@ -18,7 +18,8 @@ Sections program_sections(const std::string& command_tail) {
   s[1] = {};  // 2 List Foods
   s[2] = {};  // 3 Determine Foods
   s[3] = {};  // 4 The Pantry
-  s[4] = [](platform::Console& con) { graphs::run_graph_foods(con); };  // 5 Graph Foods
+  // 5 Graph Foods
+  s[4] = [](platform::Console& con) { graphs::run_graph_foods(con); };
   return s;
 }
 
