@@ -6,8 +6,8 @@ source "$(dirname "$0")/lib.sh"
 dir=$(e2e_data_dir)
 e2e_start "$dir" "$CONSOLE_DEMO"
 e2e_wait_for "keys: q quit"
-e2e_expect_row 0 "┌───────────────────────────────────── DEMO ─────────────────────────────────────┐"
-e2e_expect_row 21 "│ inner box                                                                      │"
+e2e_expect_row 0 "┌$(printf '─%.0s' {1..36}) DEMO $(printf '─%.0s' {1..36})┐"
+e2e_expect_row 20 "│ inner box$(printf ' %.0s' {1..68})│"
 
 # Keys arrive decoded: an arrow, F1, Alt-x, Esc alone, Ctrl-Z.
 e2e_keys Up;   e2e_wait_for "key ext 72"

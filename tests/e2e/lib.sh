@@ -17,7 +17,7 @@ fail() {
 # A directory made from data/, the program's working directory.
 e2e_data_dir() {
   mkdir -p "$E2E_DIR/run"
-  cp -p "$NUTRIMIX_DATA"/* "$E2E_DIR/run/"
+  cp -p "$NUTRIMIX_DATA"/. "$E2E_DIR/run/" -r
   echo "$E2E_DIR/run"
 }
 
