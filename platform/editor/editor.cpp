@@ -130,6 +130,7 @@ EditorScreen::EditorScreen(Console& con, EditorCall& call)
     con_.make_window({editor_window::status, swapped_attr(attr_), 0, "", screen_rows - 1, 0, 1, screen_cols});
     con_.select(win_);
   }
+  if (call_.text_changed) state_.text().mark_changed();
   con_.clear();
 }
 

@@ -18,9 +18,10 @@
 
 namespace platform {
 
-// Windows the editor makes while it runs (the program's own go up to 26).
+// Windows the editor makes while it runs (the program's own go up to 26; the
+// error reports keep 124 and the console 127).
 namespace editor_window {
-inline constexpr int status = 124, help = 123, user_menu = 122;
+inline constexpr int status = 120, help = 121, user_menu = 122;
 }
 
 struct EditorCall {
@@ -37,6 +38,9 @@ struct EditorCall {
   // Where the unsaved text goes when the program is ended while it runs
   // (SIGHUP, SIGTERM through editor_emergency_save, Ctrl-Break); empty: nowhere.
   std::string recovery_path;
+  // The text already differs from its file (an edit whose save failed comes
+  // back): Esc asks before throwing it away, and it is recovered on a signal.
+  bool text_changed = false;
 };
 
 struct EditorResult {

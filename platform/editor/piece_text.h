@@ -40,6 +40,7 @@ class PieceText {
 
   std::size_t size() const { return size_; }
   bool changed() const { return changed_ != 0; }
+  void mark_changed() { changed_ = 1; }
 
   char at(std::size_t off) const;  // off < size()
   std::string slice(std::size_t off, std::size_t len) const;

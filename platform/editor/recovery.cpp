@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/curses_terminal.h"
 #include "platform/editor/editor.h"
 
 namespace platform {
@@ -48,10 +49,14 @@ RecoveryGuard::RecoveryGuard(const std::string& path, const PieceText& text) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   g_armed = 1;
   armed_ = true;
+  // The real terminal calls it on SIGHUP and SIGTERM before it restores itself.
+  CursesTerminal::set_emergency_hook(&editor_emergency_save);
 }
 
 RecoveryGuard::~RecoveryGuard() {
-  if (armed_) g_armed = 0;
+  if (!armed_) return;
+  CursesTerminal::set_emergency_hook(nullptr);
+  g_armed = 0;
 }
 
 void editor_emergency_save() noexcept {

@@ -46,6 +46,7 @@ class TempDir {
     s << in.rdbuf();
     return s.str();
   }
+  void remove(const std::string& name) const { std::filesystem::remove(dir_ / name); }
   bool has(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
 
  private:
