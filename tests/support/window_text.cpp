@@ -5,11 +5,14 @@
 namespace testing_support {
 
 std::vector<std::string> window_text(const platform::Console& con, int number) {
-  const platform::WindowInfo w = con.info(number);
+  return window_text(con.screen(), con.info(number));
+}
+
+std::vector<std::string> window_text(const platform::Screen& screen, const platform::WindowInfo& w) {
   const int frame = w.spec.frame_attr != 0 ? 1 : 0;
   std::vector<std::string> out;
   for (int r = 0; r < w.text_rows; ++r)
-    out.push_back(row_at(con.screen(), w.spec.row + frame + r, w.spec.col + frame, w.text_cols));
+    out.push_back(row_at(screen, w.spec.row + frame + r, w.spec.col + frame, w.text_cols));
   return out;
 }
 
