@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "errors/report.h"
-#include "food/abbreviations.h"
+#include "food/food_entry.h"
 #include "platform/error.h"
 #include "platform/user_menu.h"
 #include "screens/config.h"
@@ -48,20 +48,6 @@ void draw_menu(platform::Console& con) {
 
 }  // namespace
 
-void write_abbreviation_background(platform::Console& con) {
-  con.bring_to_front(screens::win::abbreviations);
-  con.move_to(6, 0);
-  con.write(food::abbreviation_instruction);
-  con.newline();
-  con.move_to(7, 0);
-  con.write(food::abbreviation_rule);
-  con.move_to(8, 0);
-  for (std::size_t k = 0; k < food::abbreviation_list.size(); ++k) {
-    if (k > 0) con.newline();
-    con.write(food::abbreviation_list[k]);
-  }
-}
-
 void startup_sequence(platform::Console& con, const std::string& command_tail) {
   using screens::ConfigFile;
   screens::check_config_present(con, ConfigFile::colour);
@@ -78,7 +64,8 @@ void startup_sequence(platform::Console& con, const std::string& command_tail) {
   for (int n = 1; n <= platform::UserMenu::entries; ++n)
     platform::editor_user_menu().set_label(n, user_menu_labels[n - 1]);
 
-  write_abbreviation_background(con);
+  con.bring_to_front(screens::win::abbreviations);
+  food::draw_abbreviation_background(con);
 }
 
 void exit_screen(platform::Console& con) {

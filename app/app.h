@@ -24,9 +24,6 @@ void startup_sequence(platform::Console& con, const std::string& command_tail);
 // could not carry a menu.
 void guarded_startup(platform::Console& con, const std::string& command_tail);
 
-// Start-up step 7: the abbreviation background in window 11.
-void write_abbreviation_background(platform::Console& con);
-
 // The menu loop: every pass under the error guard; ReturnToMenu from a
 // section lands here and a fresh pass starts.
 [[noreturn]] void menu_loop(platform::Console& con, const Sections& sections);

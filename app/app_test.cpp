@@ -171,9 +171,9 @@ TEST(MainMenu, ChoicesOneToFiveRunTheirSectionAndComeBack) {
   for (int k = 0; k < 5; ++k) app::menu_pass(r.con, sections);
   EXPECT_EQ(order, "53124");
 
-  // The program's own table: choices not yet plugged in come straight back.
+  // The program's own table: List Foods and Determine Foods leave with Esc.
   Rig q;
-  q.term.type("234");
+  q.term.type("2\x1b" "3\x1b\x1b");
   q.run_until_waiting();
   EXPECT_TRUE(rows_match(q.con.screen(), 0, 0, menu_screen, true));
 }

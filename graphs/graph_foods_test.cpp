@@ -210,7 +210,7 @@ TEST(GraphFoods, AnUnknownFoodEndsTheEntryWhereItWasTyped) {
   };
   const Case cases[] = {
       {"tuna\n", 2, 2, "tuna"},      // the full name, in the left box
-      {"rye\ncod\n", 2, 41, "cod"},  // a listed food not in the table, right box
+      {"rye\ncod\n", 3, 41, "cod"},  // a listed food not in the table, right box; Food 2 leaves the cursor below its field
   };
   for (const Case& k : cases) {
     Rig r;
