@@ -45,7 +45,7 @@ class Selector {
     try {
       shown_dir_ = what.directory.empty() ? current_directory() : what.directory;
     } catch (const RuntimeError&) {
-      shown_dir_ = ".";
+      shown_dir_.assign(1, '.');  // (a literal here trips a false -Wrestrict of g++ 12)
     }
   }
 
@@ -99,15 +99,16 @@ void Selector::jump_to_typed() {
 
 void Selector::draw() {
   int rows = info_.text_rows;
-  put_row(0, " " + fit_cells(visible_text(shown_dir_), static_cast<std::size_t>(info_.text_cols - 2), true));
+  put_row(0, std::string(" ").append(
+                 fit_cells(visible_text(shown_dir_), static_cast<std::size_t>(info_.text_cols - 2), true)));
   std::size_t page_first = names_.empty() ? 0 : chosen_ / static_cast<std::size_t>(page_size()) * page_size();
   for (int r = 0; r < grid_rows_; ++r) {
     std::string line;
     for (int c = 0; c < grid_cols_; ++c) {
       std::size_t i = page_first + static_cast<std::size_t>(c * grid_rows_ + r);
-      std::string cell = i < names_.size() ? " " + fit_cells(visible_text(names_[i]),
-                                                             static_cast<std::size_t>(col_width_ - 2))
-                                           : "";
+      std::string cell;
+      if (i < names_.size())
+        cell.append(" ").append(fit_cells(visible_text(names_[i]), static_cast<std::size_t>(col_width_ - 2)));
       cell.append(static_cast<std::size_t>(col_width_) - cell_count(cell), ' ');
       line += cell;
     }

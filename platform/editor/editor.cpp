@@ -165,7 +165,8 @@ void EditorScreen::draw_header() {
   std::string names = call_.header1.empty() ? call_.header2 : call_.header1 + "  " + call_.header2;
   int cols = info_.text_cols;
   int room = cols - static_cast<int>(right.size()) - 2;
-  std::string left = " " + fit_cells(visible_text(names), static_cast<std::size_t>(std::max(room, 0)), true);
+  std::string left = std::string(" ").append(
+      fit_cells(visible_text(names), static_cast<std::size_t>(std::max(room, 0)), true));
   std::string header =
       padded(left, static_cast<std::size_t>(std::max(cols - static_cast<int>(right.size()), 0))) + right;
   put_row(0, header, cols, info_.text_rows);
