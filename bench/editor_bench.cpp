@@ -156,6 +156,7 @@ void keystrokes(const std::string& path, std::size_t mib) {
   auto start = Clock::now();
   platform::EditorResult result = platform::run_editor(con, call_for(std::move(text)));
   auto t = Clock::now();
+  std::size_t returned = result.text.size();
   result = platform::EditorResult{};
   double free_ms = ms_since(t);
   double quit_ms = std::chrono::duration<double, std::milli>(t - term.waits.back()).count();
@@ -177,7 +178,8 @@ void keystrokes(const std::string& path, std::size_t mib) {
     else
       std::printf("   %-24s %8.3f ms\n", g.what, sum);
   }
-  std::printf("   %-24s %8.3f ms (then %.3f ms to free the text)\n", "Esc y to the end", quit_ms, free_ms);
+  std::printf("   %-24s %8.3f ms (then %.3f ms to free the %zu bytes)\n", "Esc y to the end", quit_ms, free_ms,
+              returned);
 }
 
 }  // namespace
