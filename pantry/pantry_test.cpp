@@ -327,6 +327,7 @@ TEST(PantryFaults, AFailedSaveLeavesTheOldFileAndGivesTheTextBack) {
   r.actions[1] = [&](platform::Console&, const UserMenuRequest&) { limit.lift(); };
   r.term.type("info\r").type("NEW").key(fkey(10));  // the write fails: the report, then the editor
   r.term.type(" ");
+  r.term.type("\x1bn");  // the text is not the file's: Esc asks before it goes
   r.term.key(ext(key::alt_f1)).type("1");  // what is on the disk now
   r.term.key(ext(key::alt_f1)).type("2");  // room again
   r.term.key(fkey(10));
