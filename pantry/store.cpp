@@ -86,16 +86,19 @@ PositionChange position_change(std::string_view head, long position) {
 
   PositionChange c;
   if (whole_number(line, nullptr) || all_blank(line)) {
-    if (field(position).size() <= line.size()) {
-      // Over the old number, as before; blanks to the line's end, so that
-      // no digit of a longer old number is left to spoil the new one.
-      c.text = field(position);
-      c.text.append(line.size() - c.text.size(), ' ');
+    std::string number = std::to_string(position);
+    if (number.size() <= line.size()) {
+      // Over the old number, as before, with as many of the four blanks as
+      // the line holds, and blanks to its end so that no digit of a longer
+      // old number is left: the file keeps its length and the text its place.
+      c.text = number;
+      c.text.append(line.size() - number.size(), ' ');
       c.replace = line.size();
       c.position = position;
       return c;
     }
-    // Too long for the line: the line becomes the field, what follows it moves.
+    // The number is longer than the line: the line becomes the whole field
+    // and what follows it moves along.
     c.replace = line.size();
     long p = position;
     if (static_cast<std::size_t>(position) > line.size()) {
@@ -134,10 +137,11 @@ void store_position(const std::string& path, long position) {
   if (!head) return;
   PositionChange c = position_change(*head, position);
   if (c.replace == c.text.size()) {
+    // A few bytes of the same length in one write: no word can be lost,
+    // and ending an edit need not wait for the disk.
     platform::File f(path, platform::File::Mode::modify);
     f.rewind();
     f.write(c.text);
-    f.flush();
     f.close();
     return;
   }

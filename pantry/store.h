@@ -2,12 +2,13 @@
 // cursor position in the position line at the start of the file.
 //
 // Neither can cost the user's words. The text is saved through a temporary
-// file and a rename. The position field (the number and four blanks) goes
-// over the start of the first line when it fits there; when it does not,
-// the first line is rewritten whole, and when the first line is not a
-// position line at all but the user's words, a new position line goes above
-// it. The stored position then counts the bytes that moved, so that the
-// cursor comes back on the same text.
+// file and a rename. The number goes over the old one in the first line,
+// followed by as many of its four blanks as the line holds and blanks to
+// the line's end, so the file keeps its length. A number longer than the
+// line makes the line the whole field (the number and four blanks), and a
+// first line that is not a position line at all but the user's words gets
+// a new position line above it; the stored position then counts the bytes
+// that moved, so that the cursor comes back on the same text.
 #pragma once
 
 #include <string>

@@ -35,12 +35,14 @@ TEST(PositionChange, StoresThePositionWithoutCostingAWord) {
     long want_position;
   } cases[] = {
       {"fits over the old number", "20   \r\nabc", 5, "5    \r\nabc", 5},
-      {"fits, and blanks follow to the line end", "12345678\r\nabc", 7, "7       \r\nabc", 7},
-      {"a longer number rewrites the line, CR LF kept", "20   \r\nabc", 20, "21    \r\nabc", 21},
-      {"two more digits move the text twice over", "20   \r\nabc", 99999, "100004    \r\nabc", 100004},
-      {"blanks before the number", "  57\r\nx", 57, "59    \r\nx", 59},
-      {"a cursor inside the first line stays", "1\r\nabc", 1, "1    \r\nabc", 1},
-      {"a blank line is a position line", "   \nabc", 7, "9    \nabc", 9},
+      {"blanks follow to the line end", "12345678\r\nabc", 7, "7       \r\nabc", 7},
+      {"as many blanks as the line holds", "20   \r\nabc", 20, "20   \r\nabc", 20},
+      {"a number as long as the line", "20   \r\nabc", 99999, "99999\r\nabc", 99999},
+      {"a longer number rewrites the line, CR LF kept", "20   \r\nabc", 100000, "100005    \r\nabc", 100005},
+      {"the text moves by the digits and the blanks", "1\r\nabc", 12, "17    \r\nabc", 17},
+      {"a cursor inside the first line stays", "1\r\nabc", 1, "1\r\nabc", 1},
+      {"blanks before the number", "  57\r\nx", 57, "57  \r\nx", 57},
+      {"a blank line is a position line", "   \nabc", 7, "7  \nabc", 7},
       {"the user's words get a line above them", "Shopping\r\nmilk", 12, "20    \r\nShopping\r\nmilk", 20},
       {"LF line ends stay LF", "Shopping\nmilk", 12, "19    \nShopping\nmilk", 19},
       {"a number followed by words is words", "12 eggs\r\n", 3, "11    \r\n12 eggs\r\n", 11},
@@ -87,8 +89,8 @@ TEST(StoreText, SavesTheTextWithItsPositionLineAndKeepsTheMode) {
   std::string text = "20   \r\nnew text\r\n";
   long position = 10;
   pantry::store_text(dir / "diet", text, position);
-  EXPECT_EQ(dir.get("diet"), "11    \r\nnew text\r\n");
-  EXPECT_EQ(position, 11);
+  EXPECT_EQ(dir.get("diet"), "10   \r\nnew text\r\n");
+  EXPECT_EQ(position, 10);
   EXPECT_EQ(text, dir.get("diet"));
   struct stat st;
   ASSERT_EQ(::stat((dir / "diet").c_str(), &st), 0);

@@ -35,7 +35,7 @@ at=$(cursor)
 e2e_keys F10
 e2e_wait_for " DIRECTORY "
 grep -q "typed in tmux" "$dir/info" || fail "the text was not saved"
-head -1 "$dir/info" | grep -Eq '^[0-9]+ {4,}$' || fail "no position line: $(head -1 "$dir/info")"
+head -1 "$dir/info" | grep -Eq '^[0-9]+ *$' || fail "no position line: $(head -1 "$dir/info")"
 e2e_keys Enter
 e2e_wait_for "$status_line"
 [ "$(header_place)" = "$place" ] || fail "reopened at $(header_place), not $place"
