@@ -104,6 +104,28 @@ TEST(EditorScreen, EscapeSequencesInTextAndNameReachNoCell) {
   EXPECT_EQ(row_at(s, 1, 1, 20), " /tmp/\u241B[31mred");
 }
 
+TEST(EditorScreen, TheBlockAndFoundTextShowInSwappedColours) {
+  Rig r("one\ttwo\r\nthree four\r\n", 1);
+  r.term.key(Key::ext(key::down, true)).key(Key::ext(key::right, true));  // "ne\ttwo\r\nth"
+  const auto& s = r.run_until_keys_run_out();
+  const std::uint8_t plain = 0x17, marked = platform::swapped_attr(0x17);
+  auto attrs = [&](int row, int from, int to) {
+    std::string out;
+    for (int c = from; c < to; ++c)
+      out += s.at(row, c).attr == marked ? 'M' : (s.at(row, c).attr == plain ? '.' : '?');
+    return out;
+  };
+  // Screen column 1 is text column 0; the tab's five cells are all marked.
+  EXPECT_EQ(attrs(2, 1, 14), ".MMMMMMMMMM..");
+  EXPECT_EQ(attrs(3, 1, 8), "MM.....");
+
+  Rig f("apple pear plum", 0);
+  f.term.key(fkey(3)).type("pear\r");
+  const auto& t = f.run_until_keys_run_out();
+  for (int c = 1; c <= 12; ++c)
+    EXPECT_EQ(t.at(2, c).attr, c >= 7 && c < 11 ? marked : plain) << "column " << c;
+}
+
 TEST(EditorScreen, F10EndsWithTheEditedTextAndTheCursor) {
   Rig r("20   \r\nbeans\r\n", 7);
   r.term.type("dry ").key(fkey(10));
