@@ -587,6 +587,9 @@ void Console::set_log_echo(bool on) {
   }
 }
 
+Console::QuietEcho::QuietEcho(Console& con) : con_(con), was_paused_(con.echo_->paused) { con.echo_->paused = true; }
+Console::QuietEcho::~QuietEcho() { con_.echo_->paused = was_paused_; }
+
 void Console::open_echo_switch() {
   static constexpr int number = 127;  // kept for the console's own use
   in_hot_key_ = true;

@@ -118,6 +118,19 @@ class Console {
   void set_printer_echo(bool on);
   void set_log_echo(bool on);
   void open_echo_switch();  // the Alt-P window
+  // While one lives, output is not echoed: a full-screen editor's redraws
+  // are not text the user asked to print.
+  class QuietEcho {
+   public:
+    explicit QuietEcho(Console& con);
+    ~QuietEcho();
+    QuietEcho(const QuietEcho&) = delete;
+    QuietEcho& operator=(const QuietEcho&) = delete;
+
+   private:
+    Console& con_;
+    bool was_paused_;
+  };
 
  private:
   struct Window;

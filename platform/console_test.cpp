@@ -223,6 +223,10 @@ TEST(ConsoleEcho, AltPTogglesTheLogEchoWhichCopiesLaterOutput) {
   EXPECT_EQ(r.con.current(), 1);
   r.con.write("after");
   r.con.newline();
+  {
+    Console::QuietEcho quiet(r.con);
+    r.con.write("not echoed");
+  }
   r.con.set_log_echo(false);
   std::FILE* f = std::fopen(log.c_str(), "r");
   ASSERT_TRUE(f);

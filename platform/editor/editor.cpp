@@ -497,6 +497,7 @@ EditorResult EditorScreen::run() {
 }  // namespace
 
 EditorResult run_editor(Console& con, EditorCall call) {
+  Console::QuietEcho quiet(con);
   EditorScreen screen(con, call);
   return screen.run();
 }
