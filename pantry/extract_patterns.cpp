@@ -147,6 +147,8 @@ std::string extract_patterns(std::string_view text, std::string_view phrase, lon
   const std::int64_t aft = std::min<std::int64_t>(after, n), bef = std::min<std::int64_t>(before, n);
   PhraseFinder finder(phrase, text);
   std::int64_t base = 0;  // X is the text from here on
+  constexpr std::int64_t reserve_after = 1 << 20;
+  bool reserved = false;
   for (;;) {
     const std::size_t at = finder.find(text, static_cast<std::size_t>(base));
     if (at == none) break;
@@ -155,7 +157,15 @@ std::string extract_patterns(std::string_view text, std::string_view phrase, lon
     const std::int64_t s = p - bef > 0 ? p - bef : 1;
     const std::int64_t len = bef + aft < len_x - s ? bef + aft : len_x - s;
     out.append(text.data() + base + s - 1, static_cast<std::size_t>(len));
-    out.append("\r\n\r\n");
+    out.append("\r\n\r\n", 4);
+    if (!reserved && base >= reserve_after) {
+      // Growing a large output step by step costs more than the search;
+      // the first MiB tells how much the rest is likely to need.
+      reserved = true;
+      const double estimate =
+          static_cast<double>(out.size()) * static_cast<double>(n) / static_cast<double>(base + 1) * 1.2;
+      out.reserve(static_cast<std::size_t>(std::min(estimate, 2.0 * static_cast<double>(n))));
+    }
     if (len_x < p + aft) break;
     base += p + aft;
   }
