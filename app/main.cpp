@@ -1,1 +1,46 @@
-int main() { return 0; }
+// Program entry: the real terminal, a console on it, the program. Program
+// end arrives as ProgramEnd; the terminal is given back before its notice
+// is printed, so the notice lands on the normal screen.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "app/app.h"
+#include "platform/console.h"
+#include "platform/curses_terminal.h"
+#include "platform/error.h"
+#include "platform/files.h"
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto term = platform::CursesTerminal::open(error);
+  if (!term) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  platform::ProgramEnd end;
+  std::string failure;
+  bool mid_line = false;
+  {
+    platform::Console con(*term);
+    try {
+      app::run_program(con, platform::command_tail(argc, argv));
+    } catch (const platform::ProgramEnd& e) {
+      end = e;
+    } catch (const std::exception& e) {
+      // Nothing should get here; if it does, the terminal is still restored.
+      failure = e.what();
+    }
+    // The screen stays on view as the program left it.
+    con.present();
+    mid_line = con.screen().cursor_col != 0;
+  }
+  term.reset();
+  if (mid_line && (!failure.empty() || !end.notice.empty())) std::fputc('\n', stderr);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "nutrimix: internal error: %s\n", failure.c_str());
+    return 70;
+  }
+  if (!end.notice.empty()) std::fprintf(stderr, "%s\n", end.notice.c_str());
+  return end.status;
+}

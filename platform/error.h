@@ -63,7 +63,8 @@ struct RuntimeError : std::exception {
 struct ReturnToMenu {};
 
 struct ProgramEnd {
-  int status = 0;
+  explicit ProgramEnd(int status = 0, std::string notice = {}) : status(status), notice(std::move(notice)) {}
+  int status;
   std::string notice;  // one line for the terminal after it is restored
 };
 

@@ -1,0 +1,209 @@
+#include "analysis/combination_search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "food/food_entry.h"
+#include "screens/display.h"
+#include "tests/support/scripted_terminal.h"
+#include "tests/support/window_text.h"
+
+namespace analysis {
+namespace {
+
+using platform::Key;
+using testing_support::padded;
+using testing_support::ScriptedTerminal;
+using testing_support::window_text;
+namespace win = screens::win;
+namespace key = platform::key;
+
+struct Rig {
+  ScriptedTerminal term;
+  platform::Console con{term};
+  Rig() {
+    screens::build_all_window_sets(con, {30, 27, 112, false}, {});
+    con.bring_to_front(win::abbreviations);
+    food::draw_abbreviation_background(con);
+  }
+  std::vector<std::string> rows(int number) const { return window_text(con, number); }
+};
+
+const ExclusionTexts meat_and_dairy = {"m", "d", "", "", "", ""};
+
+// Rye and navy beans with tofu and the rest of the table but meat and dairy.
+const std::vector<std::string> rye_navy_choices = {
+    " tofu             l   18.0     517      18       0     8.5      3.7    11",
+    " navy beans       l   17.0     692       2       0    10.0       na    15",
+    " white bean       l   17.0     598       1       0    10.0       na    15",
+    " sunflower seeds  n   16.0     602       1       0     3.5      6.0    10",
+    " brazil nuts      n   14.0     618       2       0     4.5      1.5    11",
+    " rye              g   16.0     634       1       0     4.5       na    12",
+    " spaghetti        g   15.0     592       3       0     5.5       na    10",
+    " wheat germ       a   14.0     480       1       0     8.0       na    10",
+    " wheat bran       g   12.9     464       2       0     4.5       na    13",
+    " lima beans       s   16.5     518       2       0    12.5       na    13",
+    " corn             s   15.5     553       2       0     7.5       na    13",
+    " mushrooms        v   14.0     470      16       0     6.5       na    10",
+    " cauliflower      v   13.8     474      16       0    11.5       na    11",
+    " spinach          v   13.5     469     101       0     6.0       na    12",
+};
+
+TEST(CombinationSearch, RyeAndNavyBeansWithoutMeatAndDairy) {
+  Rig r;
+  EXPECT_EQ(combination_search(r.con, "rye", "navy beans", meat_and_dairy), SearchOutcome::finished);
+  EXPECT_EQ(
+      r.rows(win::first_food),
+      std::vector<std::string>{" rye              g    4.0     192       0       0     1.0       na     3"});
+  EXPECT_EQ(
+      r.rows(win::second_food),
+      std::vector<std::string>{" navy beans       l   11.0     442       1       0     3.5       na     9"});
+  // 15 rows: the list started on the second and its last line end scrolled it up.
+  EXPECT_EQ(r.rows(win::third_choices), padded(rye_navy_choices, 15));
+  EXPECT_EQ(r.term.waits, std::vector<int>(14, 450));
+  // The first-food line ends in a blank, the pair line does not.
+  EXPECT_EQ(r.con.info(win::first_food).cursor_col, 74);
+  EXPECT_EQ(r.con.info(win::second_food).cursor_col, 73);
+  EXPECT_EQ(r.con.current(), win::third_choices);
+  EXPECT_EQ(r.con.cursor_row(), 14);
+  EXPECT_EQ(r.con.cursor_col(), 0);
+}
+
+TEST(CombinationSearch, ExclusionsCompareTheWholeText) {
+  struct Case {
+    ExclusionTexts exclusions;
+    std::vector<std::string> listed;
+  };
+  const std::vector<std::string> all = {"tuna",        "lobster",    "flounder",       "cottage cheese",
+                                        "milk",        "egg",        "ricotta cheese", "roquefort cheese",
+                                        "tofu",        "navy beans", "white bean",     "sunflower seeds",
+                                        "brazil nuts", "rye",        "spaghetti",      "wheat germ",
+                                        "wheat bran",  "lima beans", "corn",           "mushrooms",
+                                        "cauliflower", "spinach",    "turkey",         "hamburger"};
+  const std::vector<Case> cases = {
+      {{"", "", "", "", "", ""}, all},
+      {{"mm", " m", "x", "m ", "M", "meat"}, all},
+      {{"m", "d", "l", "g", "v", "s"}, {"sunflower seeds", "brazil nuts", "wheat germ"}},
+      {{"n", "n", "a", "a", "l", ""},
+       {"tuna", "lobster", "flounder", "cottage cheese", "milk", "egg", "ricotta cheese", "roquefort cheese",
+        "rye", "spaghetti", "wheat bran", "lima beans", "corn", "mushrooms", "cauliflower", "spinach",
+        "turkey", "hamburger"}},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    ASSERT_EQ(combination_search(r.con, "rye", "navy beans", c.exclusions), SearchOutcome::finished);
+    // One pause per row; the window keeps the last 14 rows above the cursor.
+    EXPECT_EQ(r.term.waits.size(), c.listed.size());
+    std::vector<std::string> visible;
+    for (const std::string& row : r.rows(win::third_choices)) {
+      std::string name = row.substr(0, 17);
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      if (!name.empty()) visible.push_back(name.substr(1));
+    }
+    const std::size_t shown = std::min<std::size_t>(c.listed.size(), 14);
+    EXPECT_EQ(visible, std::vector<std::string>(c.listed.end() - static_cast<long>(shown), c.listed.end()));
+  }
+}
+
+TEST(CombinationSearch, WithoutASecondFoodOnlyTheFirstFoodLineIsWritten) {
+  struct Case {
+    std::string first, second, line;
+  };
+  const std::vector<Case> cases = {
+      {"rye", "", " rye              g    4.0     192       0       0     1.0       na     3"},
+      {"rye", "cod", " rye              g    4.0     192       0       0     1.0       na     3"},
+      {"", "", "                       0.0       0       0       0     0.0              0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.first + "\" with \"" + c.second + "\"");
+    Rig r;
+    EXPECT_EQ(combination_search(r.con, c.first, c.second, {}), SearchOutcome::no_second_food);
+    EXPECT_EQ(r.rows(win::first_food), std::vector<std::string>{c.line});
+    EXPECT_EQ(r.con.current(), win::first_food);
+    EXPECT_EQ(r.con.cursor_col(), 74);
+    EXPECT_TRUE(r.term.waits.empty());
+    // Below " First Food " only the cleared results window shows.
+    const std::vector<std::string> results = r.rows(win::results);
+    EXPECT_EQ(std::vector<std::string>(results.begin() + 3, results.end()), padded({}, 20));
+  }
+}
+
+TEST(CombinationSearch, TwoFoodModeListsSecondFoodChoicesForTheSecondFoodAlone) {
+  Rig r;
+  EXPECT_EQ(combination_search(r.con, "", "milk", {}), SearchOutcome::finished);
+  // The blank first-food line has scrolled away under the pair line.
+  EXPECT_EQ(
+      r.rows(win::first_food),
+      std::vector<std::string>{" milk             d    7.0     161     122      34     3.5      0.1     0"});
+  EXPECT_EQ(r.term.waits, std::vector<int>(24, 450));
+  // 18 rows: the first seven of the 24 have scrolled away.
+  EXPECT_EQ(r.rows(win::second_choices),
+            padded({" roquefort cheese d   11.0     265     635      58     6.0      0.1     0",
+                    " tofu             l   14.0     236     139      34     8.5      3.7     2",
+                    " navy beans       l   13.0     411     123      34    10.0       na     6",
+                    " white bean       l   13.0     317     122      34    10.0       na     6",
+                    " sunflower seeds  n   12.0     321     122      34     3.5      6.0     1",
+                    " brazil nuts      n   10.0     337     123      34     4.5      1.5     2",
+                    " rye              g   12.0     353     122      34     0.5       na     3",
+                    " spaghetti        g   11.0     311     124      34     5.5       na     1",
+                    " wheat germ       a   10.0     199     122      34     4.0       na     1",
+                    " wheat bran       g    8.9     183     123      34     4.5       na     4",
+                    " lima beans       s   12.5     237     123      34    12.5       na     4",
+                    " corn             s   11.5     272     123      34     3.5       na     4",
+                    " mushrooms        v   10.0     189     137      34     6.5       na     1",
+                    " cauliflower      v    9.8     193     137      34    11.5       na     2",
+                    " spinach          v    9.5     188     222      34     6.0       na     3",
+                    " turkey           m   29.0     342     185     112     5.0      0.9     0",
+                    " hamburger        m   24.0     416     192     109     5.0      0.1     0"},
+                   18));
+  // " Second Food " and the third choices are not shown.
+  EXPECT_NE(r.con.screen().row_text(4).find(" Second Food Choices "), std::string::npos);
+  EXPECT_EQ(r.con.screen().at(6, 1).ch, U'│');  // not the corner of " Second Food "
+}
+
+TEST(CombinationSearch, KeysWhileTheListIsWritten) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::int64_t, Key>> timed;  // typed during the pauses
+    std::string typed;                                // typed when the console waits for a key
+    SearchOutcome outcome;
+    std::size_t rows;
+  };
+  const std::vector<Case> cases = {
+      {"Esc in the third pause", {{1000, Key::chr(key::esc)}}, "", SearchOutcome::restart, 3},
+      {"Esc before the list", {{0, Key::chr(key::esc)}}, "", SearchOutcome::restart, 0},
+      // After spinach only meat is left, excluded but polled all the same.
+      {"Esc in the last pause", {{6000, Key::chr(key::esc)}}, "", SearchOutcome::restart, 14},
+      {"other keys are read and ignored",
+       {{1000, Key::chr('x')}, {1000, Key::chr(' ')}, {2000, Key::ext(key::f1)}},
+       "",
+       SearchOutcome::finished,
+       14},
+      {"Ctrl-S holds the list until a key, which only resumes it",
+       {{1000, Key::chr(key::ctrl_s)}},
+       "\x1b",
+       SearchOutcome::finished,
+       14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig r;
+    for (const auto& [at, k] : c.timed) r.term.key_at(at, k);
+    r.term.type(c.typed);
+    EXPECT_EQ(combination_search(r.con, "rye", "navy beans", meat_and_dairy), c.outcome);
+    // The polls never wait: the clock moved only by the pauses.
+    EXPECT_EQ(r.term.now, 450 * static_cast<std::int64_t>(c.rows));
+    std::vector<std::string> want(rye_navy_choices.begin(),
+                                  rye_navy_choices.begin() + static_cast<long>(c.rows));
+    want.insert(want.begin(), "");
+    if (c.rows == 14) want.erase(want.begin());  // the last line end scrolled the window
+    EXPECT_EQ(r.rows(win::third_choices), padded(want, 15));
+    EXPECT_FALSE(r.term.keys_left());
+    EXPECT_FALSE(r.con.poll_key());  // nothing left over for the next prompt
+  }
+}
+
+}  // namespace
+}  // namespace analysis

@@ -1,0 +1,164 @@
+#include "food/list_foods.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "screens/display.h"
+#include "tests/support/screen_expect.h"
+#include "tests/support/scripted_terminal.h"
+#include "tests/support/window_text.h"
+
+namespace food {
+namespace {
+
+using platform::Key;
+using testing_support::padded;
+using testing_support::ScriptedTerminal;
+using testing_support::window_text;
+namespace win = screens::win;
+
+constexpr int text_rows = 23;  // window 2's text area
+const std::string end_prompt = "  PRESS 'e' to END; PRESS SPACE BAR TO CONTINUE";
+
+struct Rig {
+  ScriptedTerminal term;
+  platform::Console con{term};
+  Rig() {
+    screens::build_all_window_sets(con, {30, 27, 112, false}, {});
+    con.bring_to_front(win::main);  // where the menu leaves the screen
+  }
+  // Runs the section to its end; false if it did not end by returning to the menu.
+  bool run() {
+    try {
+      run_list_foods(con);
+    } catch (const platform::ReturnToMenu&) {
+      return true;
+    }
+    return false;
+  }
+  // Window 2 as it was while the last key was awaited.
+  std::vector<std::string> shown_at_last_key() const {
+    return window_text(term.last_shown, con.info(win::list_foods));
+  }
+};
+
+const std::vector<std::string> description_page = {
+    "",
+    "",
+    "                         SCREEN DESCRIPTION:",
+    "     The screen displays food amounts which correspond to the grams,",
+    "     calories, and milligrams in Section 3 and 5.  These amounts represent",
+    "     an average serving.  The screen shows USABLE grams of protein in",
+    "     the portion.  Usable protein is different from the protein we see",
+    "     on food labels which may not all be used by the body. Food Groups are:",
+    "     m=meat,eggs  v=vegetables  g=grain  d=dairy  l=legume  n=nuts,seeds",
+    "     s=starchy vegetables (high carbohydrate)  a=nutritional additives.",
+    "",
+    "     We generally show fresh and unprocessed foods unless otherwise",
+    "     specified.  This allows you to control what is added e.g. salt.",
+    "",
+    "     PRESS 'Esc' TO RETURN TO THE MAIN MENU.",
+    "",
+    "     To print the table press 'Alt-P' and return after pressing the",
+    "     next key below.  Press 'Alt-P' and return again to turn printing off.",
+    "",
+    "",
+    "     ENTER ONE FOOD GROUP TO LIST (m, v, g, d, l, n, s, a):",
+    "",
+    "",
+};
+
+TEST(ListFoods, DescriptionPageUnderTheColumnHeadingAndEscBackToTheMenu) {
+  Rig r;
+  r.term.type("\x1b");
+  ASSERT_TRUE(r.run());
+  EXPECT_EQ(window_text(r.con, win::list_foods), description_page);
+  // The frame title is the heading of the list columns, so window 2 is in front.
+  EXPECT_EQ(testing_support::cells_at(r.con.screen(), 0, 1, 78),
+            " Food                Description and Amounts                  Group   Grams   ");
+  // The group is read right after the prompt on row 20.
+  EXPECT_EQ(r.con.cursor_row(), 20);
+  EXPECT_EQ(r.con.cursor_col(), 61);
+  EXPECT_FALSE(r.term.keys_left());
+}
+
+TEST(ListFoods, TheFoodsOfTheTypedGroupInTableOrder) {
+  struct Case {
+    std::string typed;
+    std::vector<std::string> rows;
+  };
+  const std::vector<std::string> meat = {
+      " tuna              canned in oil, drained, 5/8 cup, 3 1/2 oz     m    19.0",
+      " lobster           northern, 3 1/2 oz (100 g)                    m    14.0",
+      " flounder          3 1/2 oz (100g),6% fat                        m    12.0",
+      " egg               1 medium (48g)                                m     6.0",
+      " turkey            light meat,3 slices,(3.5 oz),w/o skin         m    22.0",
+      " hamburger         medium 1/4 lb raw,lean                        m    17.0",
+  };
+  const std::vector<Case> cases = {
+      {"g",
+       {
+           " rye               whole grain, 1/3 c (55-60g)                   g     4.0",
+           " spaghetti         or macaroni,cooked tender,1 c(140-150g)       g     3.0",
+           " wheat bran        crude, 2 round tbsp (10g)                     g     0.9",
+       }},
+      {"m", meat},
+      {"M", meat},
+      {"a", {" wheat germ        commercial,2 level tbsp (11-12g)              a     2.0"}},
+      {"l",
+       {
+           " tofu              (soybean curd),wet wght 3.5 oz,2x2x2.5inch    l     5.0",
+           " navy beans        1/4 - 1/2 c dry, (approx. 50g)                l     4.0",
+           " white bean        1/4 - 1/2 c dry, (approx. 50g)                l     4.0",
+       }},
+      {" ", {std::string(71, ' ') + "0.0"}},  // the blank record
+      {"x", {}},
+      {"mg", {}},
+      {"m ", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("group \"" + c.typed + "\"");
+    Rig r;
+    r.term.type(c.typed + "\ne");
+    ASSERT_TRUE(r.run());
+    std::vector<std::string> want = {""};
+    want.insert(want.end(), c.rows.begin(), c.rows.end());
+    want.push_back("");
+    want.push_back(end_prompt);
+    EXPECT_EQ(r.shown_at_last_key(), padded(want, text_rows));
+    // The section clears its window on the way out.
+    EXPECT_EQ(window_text(r.con, win::list_foods), padded({}, text_rows));
+  }
+}
+
+TEST(ListFoods, EndKeyEndsTheSectionAnyOtherStartsAnotherPass) {
+  struct Case {
+    Key key;
+    bool ends;
+  };
+  const std::vector<Case> cases = {
+      {Key::chr('e'), true},
+      {Key::chr('E'), true},
+      {Key::chr(platform::key::ctrl_z), true},
+      {Key::chr(platform::key::esc), false},
+      {Key::chr(' '), false},
+      {Key::chr(platform::key::enter), false},
+      {Key::chr('x'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("key " + std::to_string(static_cast<int>(c.key.ch)));
+    Rig r;
+    r.term.type("g\n").key(c.key);
+    if (!c.ends) r.term.type("\x1b");  // at the group prompt of the next pass
+    ASSERT_TRUE(r.run());
+    EXPECT_FALSE(r.term.keys_left());
+    EXPECT_EQ(window_text(r.con, win::list_foods), c.ends ? padded({}, text_rows) : description_page);
+  }
+}
+
+}  // namespace
+}  // namespace food

@@ -1,0 +1,606 @@
+// The curses back end. Output goes through curses onto stdscr, one 80 x 25
+// block of cells in the top-left corner; input is read from fd 0 with poll()
+// beside a self-pipe that the SIGWINCH and SIGINT handlers write to, and
+// decoded by KeyDecoder.
+//
+// Signal handlers can only use what was prepared beforehand, so the state
+// they need lives in plain globals: the terminal modes saved before curses
+// started, the bytes that reset the terminal's display (captured from
+// terminfo at open), the pipe, and the emergency hook.
+
+#define NCURSES_NOMACROS
+#include "platform/curses_terminal.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termcap.h>  // tputs, without term.h and its capability macros
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* too_small_notice = "Please make the terminal at least 80 x 25";
+constexpr int pixel_query_timeout_ms = 100;
+
+// --- state shared with the signal handlers -------------------------------
+
+volatile std::sig_atomic_t g_active = 0;     // an instance owns the terminal
+volatile std::sig_atomic_t g_suspended = 0;  // a command shell has it
+int g_pipe[2] = {-1, -1};
+termios g_saved_modes;
+char g_reset[512];  // sgr0, cnorm, rmcup: the display back to normal
+std::size_t g_reset_len = 0;
+void (*volatile g_hook)() = nullptr;
+
+constexpr int fatal_signals[] = {SIGTERM, SIGHUP};
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+constexpr int event_signals[] = {SIGWINCH, SIGINT};
+// Dispositions from before curses started (curses puts in its own for some),
+// put back at close and used to die with.
+struct sigaction g_old[NSIG];
+bool g_installed[NSIG];
+
+void write_all(int fd, const char* data, std::size_t len) {
+  while (len > 0) {
+    ssize_t n = ::write(fd, data, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a terminal that is gone takes nothing more
+    data += n;
+    len -= static_cast<std::size_t>(n);
+  }
+}
+
+// Async-signal-safe: the saved modes and the prepared reset bytes only.
+void restore_terminal() {
+  if (!g_active) return;
+  g_active = 0;
+  if (g_suspended) return;  // the shell's child owns the terminal now
+  write_all(STDOUT_FILENO, g_reset, g_reset_len);
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
+}
+
+// Dies of sig as the program would have without us.
+void die_of(int sig) {
+  sigaction(sig, &g_old[sig], nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
+void on_fatal_signal(int sig) {
+  int saved_errno = errno;
+  static volatile std::sig_atomic_t hook_ran = 0;
+  if (!hook_ran) {
+    hook_ran = 1;
+    if (auto fn = g_hook) fn();
+  }
+  restore_terminal();
+  die_of(sig);
+  errno = saved_errno;
+}
+
+void on_crash_signal(int sig, siginfo_t* info, void*) {
+  restore_terminal();
+  // A fault from an instruction happens again when we return, now under the
+  // old disposition (a sanitizer's report, or a core dump); a signal that
+  // was sent must be sent again.
+  if (info == nullptr || info->si_code <= 0 || sig == SIGABRT || sig == SIGQUIT) {
+    die_of(sig);
+  } else {
+    sigaction(sig, &g_old[sig], nullptr);
+  }
+}
+
+void on_event_signal(int sig) {
+  int saved_errno = errno;
+  char c = sig == SIGWINCH ? 'W' : 'I';
+  if (!(sig == SIGINT && g_suspended)) (void)!::write(g_pipe[1], &c, 1);
+  errno = saved_errno;
+}
+
+void at_exit_restore() {
+  restore_terminal();
+}
+
+void save_dispositions() {
+  for (int sig : fatal_signals) sigaction(sig, nullptr, &g_old[sig]);
+  for (int sig : crash_signals) sigaction(sig, nullptr, &g_old[sig]);
+  for (int sig : event_signals) sigaction(sig, nullptr, &g_old[sig]);
+}
+
+void install(int sig, struct sigaction& sa) {
+  sigaction(sig, &sa, nullptr);
+  g_installed[sig] = true;
+}
+
+void install_handlers() {
+  // A crash from a runaway recursion needs a stack of its own to run on.
+  static char alt_stack[64 * 1024];
+  stack_t current;
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+    stack_t ss{};
+    ss.ss_sp = alt_stack;
+    ss.ss_size = sizeof alt_stack;
+    sigaltstack(&ss, nullptr);
+  }
+  struct sigaction sa {};
+  sigfillset(&sa.sa_mask);
+  sa.sa_handler = on_fatal_signal;
+  // An ignored signal (a hang-up under nohup) stays ignored.
+  for (int sig : fatal_signals)
+    if (g_old[sig].sa_handler != SIG_IGN) install(sig, sa);
+
+  sa.sa_handler = nullptr;
+  sa.sa_sigaction = on_crash_signal;
+  sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  for (int sig : crash_signals)
+    if (g_old[sig].sa_handler != SIG_IGN) install(sig, sa);
+
+  struct sigaction ev {};
+  sigemptyset(&ev.sa_mask);
+  ev.sa_handler = on_event_signal;
+  ev.sa_flags = SA_RESTART;  // file reads elsewhere need not see EINTR
+  for (int sig : event_signals)
+    if (g_old[sig].sa_handler != SIG_IGN) install(sig, ev);
+}
+
+void uninstall_handlers() {
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (!g_installed[sig]) continue;
+    sigaction(sig, &g_old[sig], nullptr);
+    g_installed[sig] = false;
+  }
+}
+
+// --- terminfo ------------------------------------------------------------
+
+const char* cap(const char* name) {
+  const char* s = tigetstr(name);
+  return (s == nullptr || s == reinterpret_cast<const char*>(-1)) ? nullptr : s;
+}
+
+std::string* g_tputs_target = nullptr;
+int put_to_target(int c) {
+  g_tputs_target->push_back(static_cast<char>(c));
+  return c;
+}
+
+// Appends a terminfo string, its padding expanded.
+void emit(std::string& out, const char* s) {
+  if (s == nullptr) return;
+  g_tputs_target = &out;
+  tputs(s, 1, put_to_target);
+  g_tputs_target = nullptr;
+}
+
+// SGR for a style from scratch, by the terminal's own capabilities.
+void emit_style(std::string& out, const CellStyle& s) {
+  emit(out, cap("sgr0"));
+  if (s.bold) emit(out, cap("bold"));
+  if (s.reverse) emit(out, cap("rev"));
+  if (s.blink) emit(out, cap("blink"));
+  const char* setaf = cap("setaf");
+  const char* setab = cap("setab");
+  if (s.fg >= 0 && setaf) emit(out, tiparm(setaf, s.fg));
+  if (s.bg >= 0 && setab) emit(out, tiparm(setab, s.bg));
+}
+
+attr_t curses_attrs(const CellStyle& s) {
+  attr_t a = A_NORMAL;
+  if (s.bold) a |= A_BOLD;
+  if (s.reverse) a |= A_REVERSE;
+  if (s.blink) a |= A_BLINK;
+  return a;
+}
+
+bool is_utf8_locale() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+}  // namespace
+
+std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
+  error.clear();
+  if (g_active) {
+    error = "The terminal is already in use.";
+    return nullptr;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    error = "nutrimix needs a terminal, but TERM is not set.";
+    return nullptr;
+  }
+  if (std::strcmp(term, "dumb") == 0) {
+    error = "nutrimix needs a full-screen terminal; TERM=dumb cannot show one.";
+    return nullptr;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    error = "nutrimix needs a terminal on its standard input and output.";
+    return nullptr;
+  }
+
+  std::setlocale(LC_ALL, "");
+  // The program's texts and box characters are UTF-8 whatever the user's
+  // locale says; numbers are written the same way everywhere.
+  if (!is_utf8_locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
+  std::setlocale(LC_NUMERIC, "C");
+
+  termios modes;
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) {
+    error = "nutrimix cannot read the terminal's settings.";
+    return nullptr;
+  }
+  // Asked before curses takes the terminal, so that the replies cannot be
+  // taken for keys; a terminal that does not answer costs the timeout.
+  std::string typed;
+  PixelProtocol pixels = PixelProtocol::none;
+  if (pixel_query_wanted(term, std::getenv("TMUX"), std::getenv("STY"), std::getenv("NUTRIMIX_PIXELS"))) {
+    std::fflush(stdout);
+    pixels = query_pixel_protocol(STDIN_FILENO, STDOUT_FILENO, pixel_query_timeout_ms, typed);
+  }
+  if (pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    error = "nutrimix cannot set up its signal pipe.";
+    return nullptr;
+  }
+  save_dispositions();
+
+  std::fflush(stdout);
+  use_tioctl(TRUE);  // the real window size over stale LINES and COLUMNS
+  SCREEN* sp = newterm(nullptr, stdout, stdin);
+  if (sp == nullptr) {
+    ::close(g_pipe[0]), ::close(g_pipe[1]);
+    error = std::string("nutrimix does not know the terminal type \"") + term + "\".";
+    return nullptr;
+  }
+  set_term(sp);
+  if (cap("cup") == nullptr) {
+    endwin();
+    delscreen(sp);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+    ::close(g_pipe[0]), ::close(g_pipe[1]);
+    error = std::string("The terminal type \"") + term + "\" cannot place the cursor.";
+    return nullptr;
+  }
+
+  std::unique_ptr<CursesTerminal> t(new CursesTerminal());
+  t->curses_ = sp;
+  g_saved_modes = modes;
+
+  raw();  // Ctrl-C, Ctrl-S, Ctrl-Z, Ctrl-Q arrive as bytes; XON/XOFF off
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  typeahead(-1);  // finish every update even when keys are waiting
+  // The break key reaches us as a break condition; PARMRK marks it in the
+  // byte stream (KeyDecoder reads the marks). Kept as the program mode so
+  // that it survives the command shell.
+  termios prog;
+  if (tcgetattr(STDIN_FILENO, &prog) == 0) {
+    prog.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | IGNPAR | ISTRIP);
+    prog.c_iflag |= PARMRK;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &prog);
+    def_prog_mode();
+  }
+
+  const char* no_color = std::getenv("NO_COLOR");
+  bool want_colour = !(no_color && *no_color);
+  if (want_colour && has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 2)
+    t->mode_ = COLORS >= 16 ? ColourMode::sixteen : ColourMode::eight;
+
+  std::string reset;
+  emit(reset, cap("sgr0"));
+  emit(reset, cap("cnorm"));
+  emit(reset, cap("rmcup"));
+  g_reset_len = std::min(reset.size(), sizeof g_reset);
+  std::memcpy(g_reset, reset.data(), g_reset_len);
+
+  g_suspended = 0;
+  g_active = 1;
+  install_handlers();
+  static bool at_exit_registered = false;
+  if (!at_exit_registered) at_exit_registered = std::atexit(at_exit_restore) == 0;
+
+  t->open_ = true;
+  t->pixels_ = pixels;
+  t->decoder_.feed(typed, t->now_ms());
+  t->rows_ = LINES;
+  t->cols_ = COLS;
+  return t;
+}
+
+void CursesTerminal::set_emergency_hook(void (*fn)()) {
+  g_hook = fn;
+}
+
+CursesTerminal::~CursesTerminal() {
+  close();
+}
+
+std::int64_t CursesTerminal::now_ms() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::optional<Key> CursesTerminal::read(int timeout_ms) {
+  if (!open_ || suspended_) return std::nullopt;  // the shell has the keyboard
+  const std::int64_t deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
+  bool last_pass = false;
+  for (;;) {
+    std::int64_t now = now_ms();
+    if (auto k = decoder_.next(now)) return k;
+    if (input_closed_) return Key::chr(key::ctrl_c);
+    if (last_pass) return std::nullopt;
+
+    std::int64_t wait = decoder_.ms_until_timeout(now);
+    if (deadline >= 0) {
+      std::int64_t left = std::max<std::int64_t>(0, deadline - now);
+      wait = wait < 0 ? left : std::min(wait, left);
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_pipe[0], POLLIN, 0}};
+    int n = poll(fds, 2, static_cast<int>(std::min<std::int64_t>(wait, INT_MAX)));
+    if (n < 0 && errno != EINTR) input_closed_ = true;
+
+    bool interrupted = false;
+    if (n > 0 && (fds[1].revents & POLLIN)) {
+      char buf[64];
+      bool resized = false;
+      for (ssize_t got; (got = ::read(g_pipe[0], buf, sizeof buf)) > 0;) {
+        for (ssize_t i = 0; i < got; ++i) {
+          if (buf[i] == 'W') resized = true;
+          if (buf[i] == 'I') interrupted = true;
+        }
+      }
+      if (resized) resize();
+    }
+    if (interrupted) return Key::chr(key::ctrl_c);
+
+    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      unsigned char buf[256];
+      ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
+      if (got > 0) {
+        std::int64_t at = now_ms();
+        for (ssize_t i = 0; i < got; ++i) decoder_.feed(buf[i], at);
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // The terminal is gone: the same way out as a hang-up; if hang-ups
+        // are ignored, Ctrl-C from now on ends the program.
+        input_closed_ = true;
+        if (g_installed[SIGHUP]) raise(SIGHUP);
+      }
+    }
+    if (deadline >= 0 && now_ms() >= deadline) last_pass = true;
+  }
+}
+
+void CursesTerminal::show(const Screen& screen) {
+  last_ = screen;
+  shown_ = true;
+  if (!open_ || suspended_) return;
+  draw();
+}
+
+void CursesTerminal::set_cursor(bool visible) {
+  int want = visible ? 1 : 0;
+  if (cursor_shown_ == want) return;
+  curs_set(want);
+  cursor_shown_ = want;
+}
+
+void CursesTerminal::draw() {
+  // The picture stays while the same page is shown again (every key read
+  // shows the screen); anything else is drawn without it.
+  if (image_on_ && !(last_ == image_screen_)) drop_image();
+  if (rows_ < screen_rows || cols_ < screen_cols) {
+    draw_notice();
+    return;
+  }
+  if (erase_all_) {
+    werase(stdscr);
+    erase_all_ = false;
+  }
+  cchar_t row[screen_cols];
+  for (int r = 0; r < screen_rows; ++r) {
+    for (int c = 0; c < screen_cols; ++c) {
+      const Cell& cell = last_.at(r, c);
+      CellStyle style = cell_style(cell.attr, cell.bright_bg, mode_);
+      wchar_t text[2] = {static_cast<wchar_t>(visible_glyph(cell.ch)), L'\0'};
+      setcchar(&row[c], text, curses_attrs(style), static_cast<short>(colour_pair(style)), nullptr);
+    }
+    mvwadd_wchnstr(stdscr, r, 0, row, screen_cols);
+  }
+  int crow = std::clamp(last_.cursor_row, 0, screen_rows - 1);
+  int ccol = std::clamp(last_.cursor_col, 0, screen_cols - 1);
+  wmove(stdscr, crow, ccol);
+  // Hide before drawing and show after, so the cursor never runs across
+  // the screen while it changes.
+  if (!last_.cursor_visible) set_cursor(false);
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (last_.cursor_visible) set_cursor(true);
+}
+
+bool CursesTerminal::show_image(const std::uint8_t* rgb, int width, int height) {
+  if (!open_ || suspended_ || pixels_ == PixelProtocol::none || !shown_ || rows_ < screen_rows ||
+      cols_ < screen_cols || width <= 0 || height <= 0)
+    return false;
+  std::string picture;
+  if (pixels_ == PixelProtocol::kitty) {
+    // Kitty scales the picture onto the 80 x 25 cells itself.
+    std::vector<std::uint8_t> png = png_bytes(rgb, width, height);
+    if (png.empty()) return false;
+    picture = std::string(kitty_delete_all) + kitty_image(png, screen_cols, screen_rows);
+  } else {
+    // Sixel pictures are in the terminal's pixels, so we scale to its cells.
+    // The last row stays text: many terminals move the cursor below a
+    // sixel picture, and below the bottom row that scrolls the screen.
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
+    int cell_w = ws.ws_xpixel / ws.ws_col, cell_h = ws.ws_ypixel / ws.ws_row;
+    if (cell_w < 1 || cell_h < 1) return false;  // pixel size unknown
+    const int rows = screen_rows - 1;
+    std::vector<std::uint8_t> scaled =
+        scale_rgb(rgb, width, height * rows / screen_rows, screen_cols * cell_w, rows * cell_h);
+    picture = sixel_image(scaled.data(), screen_cols * cell_w, rows * cell_h);
+    if (picture.empty()) return false;
+  }
+  // From the top-left corner, the cursor saved and put back so that curses
+  // still knows where it is.
+  std::string out =
+      "\x1b"
+      "7"
+      "\x1b[H" +
+      picture +
+      "\x1b"
+      "8";
+  std::fflush(stdout);
+  write_all(STDOUT_FILENO, out.data(), out.size());
+  image_on_ = true;
+  image_screen_ = last_;
+  return true;
+}
+
+// Takes the picture off: kitty deletes it, a sixel is painted over by
+// repainting every cell at the next update.
+void CursesTerminal::drop_image() {
+  if (!image_on_) return;
+  image_on_ = false;
+  if (pixels_ == PixelProtocol::kitty) {
+    std::fflush(stdout);
+    write_all(STDOUT_FILENO, kitty_delete_all.data(), kitty_delete_all.size());
+  } else {
+    clearok(curscr, TRUE);
+  }
+}
+
+void CursesTerminal::draw_notice() {
+  werase(stdscr);
+  if (rows_ > 0 && cols_ > 0) mvwaddnstr(stdscr, 0, 0, too_small_notice, cols_);
+  set_cursor(false);
+  wnoutrefresh(stdscr);
+  doupdate();
+  erase_all_ = true;
+}
+
+int CursesTerminal::colour_pair(const CellStyle& style) {
+  if (mode_ == ColourMode::mono) return 0;
+  short& pair = pairs_[static_cast<std::size_t>(style.fg * 16 + style.bg)];
+  if (pair == 0 && next_pair_ < COLOR_PAIRS && next_pair_ <= SHRT_MAX) {
+    if (init_pair(static_cast<short>(next_pair_), static_cast<short>(style.fg),
+                  static_cast<short>(style.bg)) == OK)
+      pair = static_cast<short>(next_pair_++);
+  }
+  return pair;  // 0 when the terminal has run out of pairs: default colours
+}
+
+void CursesTerminal::resize() {
+  if (!open_ || suspended_) return;
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+      (ws.ws_row != LINES || ws.ws_col != COLS))
+    resizeterm(ws.ws_row, ws.ws_col);
+  rows_ = LINES;
+  cols_ = COLS;
+  drop_image();  // its scale and place no longer fit
+  erase_all_ = true;
+  clearok(curscr, TRUE);  // the terminal may have reflowed what it showed
+  if (shown_) draw();
+}
+
+void CursesTerminal::suspend() {
+  if (!open_ || suspended_) return;
+  drop_image();
+  def_prog_mode();
+  endwin();
+  suspended_ = true;
+  g_suspended = 1;
+}
+
+void CursesTerminal::resume() {
+  if (!open_ || !suspended_) return;
+  reset_prog_mode();
+  suspended_ = false;
+  g_suspended = 0;
+  decoder_.reset();
+  cursor_shown_ = -1;
+  resize();  // repaints everything, at the size the terminal has now
+}
+
+std::string CursesTerminal::plain_redraw(int term_rows, int term_cols) const {
+  std::string out;
+  const char* cup = cap("cup");
+  emit(out, cap("clear"));
+  int rows = std::min(term_rows, screen_rows);
+  int cols = std::min(term_cols, screen_cols);
+  // Where writing the last column wraps at once (no xenl), the bottom-right
+  // cell of the terminal would scroll everything up a line: leave it out.
+  bool skip_corner =
+      term_rows == screen_rows && term_cols == screen_cols && tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+  for (int r = 0; r < rows; ++r) {
+    if (cup) emit(out, tiparm(cup, r, 0));
+    std::optional<CellStyle> current;
+    for (int c = 0; c < cols; ++c) {
+      if (skip_corner && r == rows - 1 && c == cols - 1) break;
+      const Cell& cell = last_.at(r, c);
+      CellStyle style = cell_style(cell.attr, cell.bright_bg, mode_);
+      if (style != current) {
+        emit_style(out, style);
+        current = style;
+      }
+      append_utf8(out, visible_glyph(cell.ch));
+    }
+    emit(out, cap("sgr0"));
+  }
+  if (cup && rows > 0 && cols > 0)
+    emit(out,
+         tiparm(cup, std::clamp(last_.cursor_row, 0, rows - 1), std::clamp(last_.cursor_col, 0, cols - 1)));
+  emit(out, cap("cnorm"));
+  return out;
+}
+
+void CursesTerminal::close() {
+  if (!open_) return;
+  drop_image();
+  if (!suspended_) endwin();
+  // endwin has left the alternate screen; the program's last screen goes
+  // back up on the normal one so that it stays after we are gone.
+  if (shown_ && g_active) {
+    winsize ws{};
+    bool known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0;
+    std::string redraw = plain_redraw(known ? ws.ws_row : rows_, known ? ws.ws_col : cols_);
+    std::fflush(stdout);
+    write_all(STDOUT_FILENO, redraw.data(), redraw.size());
+  }
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
+  g_active = 0;
+  g_suspended = 0;
+  uninstall_handlers();
+  ::close(g_pipe[0]);
+  ::close(g_pipe[1]);
+  g_pipe[0] = g_pipe[1] = -1;
+  delscreen(curses_);
+  curses_ = nullptr;
+  open_ = false;
+}
+
+}  // namespace platform

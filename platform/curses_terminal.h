@@ -1,0 +1,89 @@
+// The real terminal, on ncursesw. Curses does the output (it sends only what
+// changed); input we read ourselves from the terminal with poll() and decode
+// with KeyDecoder, so that waiting for a key never redraws anything and Esc,
+// Alt-keys and Ctrl-S work the same on every terminal.
+//
+// One instance at a time owns the terminal. It is restored on every way out:
+// the destructor (which leaves the last screen visible on the normal screen,
+// cursor where the program left it), SIGTERM and SIGHUP (after the emergency
+// hook), and the crash signals. SIGINT arrives as a Ctrl-C key.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/key_decoder.h"
+#include "platform/pixel_image.h"
+#include "platform/terminal.h"
+#include "platform/terminal_style.h"
+
+struct screen;  // curses' SCREEN
+
+namespace platform {
+
+class CursesTerminal : public Terminal {
+ public:
+  // Takes over the terminal on standard input and output. On failure (no
+  // terminal, TERM unset, "dumb" or unknown, another instance open) returns
+  // nothing and a message for the user in error; the terminal is then left
+  // exactly as it was.
+  static std::unique_ptr<CursesTerminal> open(std::string& error);
+
+  // Runs on SIGTERM and SIGHUP before the terminal is restored and the
+  // program dies (the editor writes its recovery file here). It runs inside a
+  // signal handler: it must not allocate, lock or touch curses; plain
+  // open/write/close/fsync of data prepared beforehand is what is safe.
+  // nullptr removes it.
+  static void set_emergency_hook(void (*fn)());
+
+  ~CursesTerminal() override;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+  std::optional<Key> read(int timeout_ms) override;
+  void show(const Screen& screen) override;
+  void suspend() override;
+  void resume() override;
+  std::int64_t now_ms() override;
+  // Where the terminal answered the query at open() as one that shows
+  // pixels (sixel or kitty), the picture goes over the cells until the
+  // next different screen is shown.
+  bool show_image(const std::uint8_t* rgb, int width, int height) override;
+  PixelProtocol pixel_protocol() const { return pixels_; }
+
+  // Gives the terminal back for good, the last screen left on view. The
+  // destructor does this when it has not been done.
+  void close();
+
+ private:
+  CursesTerminal() = default;
+  void resize();
+  void draw();
+  void draw_notice();
+  void set_cursor(bool visible);
+  int colour_pair(const CellStyle& style);
+  std::string plain_redraw(int term_rows, int term_cols) const;
+  void drop_image();
+
+  ::screen* curses_ = nullptr;
+  KeyDecoder decoder_;
+  ColourMode mode_ = ColourMode::mono;
+  std::array<short, 256> pairs_{};  // curses pair per fg * 16 + bg; 0: none yet
+  int next_pair_ = 1;
+  Screen last_;
+  int rows_ = 0, cols_ = 0;
+  int cursor_shown_ = -1;  // curs_set state we last asked for
+  bool shown_ = false;     // last_ holds a screen the program showed
+  bool erase_all_ = true;  // blank the terminal beyond our 80 x 25 at the next draw
+  bool input_closed_ = false;
+  bool suspended_ = false;
+  bool open_ = false;
+  PixelProtocol pixels_ = PixelProtocol::none;
+  bool image_on_ = false;  // a picture covers the cells of image_screen_
+  Screen image_screen_;
+};
+
+}  // namespace platform

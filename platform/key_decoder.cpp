@@ -1,0 +1,412 @@
+#include "platform/key_decoder.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+constexpr char esc = 0x1B;
+// Longer than any key sequence; beyond it an unknown sequence is skipped
+// byte by byte instead of held.
+constexpr std::size_t max_held = 32;
+
+// Modifier bits as xterm sends them (the parameter less one).
+constexpr int mod_shift = 1;
+constexpr int mod_alt = 2;
+constexpr int mod_ctrl = 4;
+constexpr int mod_meta = 8;
+
+// The outcome of looking at the start of the held bytes: either more bytes
+// are needed, or `used` bytes make up one key (or nothing, when swallowed).
+struct Step {
+  bool need_more = false;
+  std::size_t used = 0;
+  std::optional<Key> key;
+};
+
+Step need_more() {
+  return Step{true, 0, std::nullopt};
+}
+Step done(std::size_t used, std::optional<Key> key) {
+  return Step{false, used, key};
+}
+
+// Scan codes of a cursor key alone, with Ctrl and with Alt, as the PC's
+// enhanced keyboard gives them.
+struct CursorCodes {
+  std::uint8_t plain, ctrl, alt;
+};
+constexpr CursorCodes cursor_codes[] = {
+    {key::up, 141, 152},
+    {key::down, 145, 160},
+    {key::left, key::ctrl_left, 155},
+    {key::right, key::ctrl_right, 157},
+    {key::home, key::ctrl_home, 151},
+    {key::end, key::ctrl_end, 159},
+    {key::pgup, key::ctrl_pgup, 153},
+    {key::pgdn, key::ctrl_pgdn, 161},
+    {key::ins, 146, 162},
+    {key::del, 147, 163},
+};
+
+// Alt wins over Ctrl as in the PC's keyboard handler; Shift is kept as a flag.
+Key cursor_key(std::uint8_t plain, int mods) {
+  for (const auto& c : cursor_codes) {
+    if (c.plain != plain) continue;
+    std::uint8_t scan = (mods & (mod_alt | mod_meta)) ? c.alt : (mods & mod_ctrl) ? c.ctrl : c.plain;
+    return Key::ext(scan, (mods & mod_shift) != 0);
+  }
+  return Key::ext(plain);
+}
+
+// F1 to F12; the PC gives each modifier its own block of scan codes.
+Key function_key(int n, int mods) {
+  bool low = n <= 10;
+  int scan = (mods & (mod_alt | mod_meta)) ? (low ? key::alt_f1 + n - 1 : 139 + n - 11)
+             : (mods & mod_ctrl)           ? (low ? 94 + n - 1 : 137 + n - 11)
+             : (mods & mod_shift)          ? (low ? 84 + n - 1 : 135 + n - 11)
+                                           : key::f(n);
+  return Key::ext(static_cast<std::uint8_t>(scan));
+}
+
+// Esc and a printable character: Alt with that key. Only letters, digits,
+// '-' and '=' had Alt codes on the PC; the rest give nothing.
+std::optional<Key> alt_key(char c) {
+  if (std::uint8_t s = key::alt_letter(c)) return Key::ext(s);
+  if (c >= '1' && c <= '9') return Key::ext(static_cast<std::uint8_t>(120 + c - '1'));
+  if (c == '0') return Key::ext(129);
+  if (c == '-') return Key::ext(130);
+  if (c == '=') return Key::ext(131);
+  return std::nullopt;
+}
+
+Key control_key(std::uint8_t c) {
+  if (c == 0) return Key::ext(3);  // Ctrl-@, as the PC gives it
+  if (c == '\n') return Key::chr(key::enter);
+  if (c == 0x7F) return Key::chr(key::backspace);
+  return Key::chr(c);
+}
+
+// Numeric parameters of a sequence; `odd` marks private markers and
+// intermediates, which no key sequence we know carries.
+struct Params {
+  int count = 0;
+  int v[4] = {};
+  bool odd = false;
+};
+
+Params parse_params(std::string_view s) {
+  Params p;
+  if (s.empty()) return p;
+  p.count = 1;
+  bool sub = false;  // after ':' (kitty's sub-parameters), ignored
+  for (char c : s) {
+    if (c >= '0' && c <= '9') {
+      if (!sub && p.count <= 4) p.v[p.count - 1] = std::min(p.v[p.count - 1] * 10 + (c - '0'), 10000);
+    } else if (c == ';') {
+      ++p.count;
+      sub = false;
+    } else if (c == ':') {
+      sub = true;
+    } else {
+      p.odd = true;
+    }
+  }
+  if (p.count > 4) p.odd = true;
+  return p;
+}
+
+// Parameter i, with 0 or missing read as fallback.
+int param(const Params& p, int i, int fallback) {
+  return i < p.count && p.v[i] != 0 ? p.v[i] : fallback;
+}
+
+int mods_of(int xterm_modifier) {
+  return xterm_modifier >= 2 ? xterm_modifier - 1 : 0;
+}
+
+std::optional<Key> letter_key(char final, int mods) {
+  switch (final) {
+    case 'A':
+      return cursor_key(key::up, mods);
+    case 'B':
+      return cursor_key(key::down, mods);
+    case 'C':
+      return cursor_key(key::right, mods);
+    case 'D':
+      return cursor_key(key::left, mods);
+    case 'H':
+      return cursor_key(key::home, mods);
+    case 'F':
+      return cursor_key(key::end, mods);
+    case 'P':
+      return function_key(1, mods);
+    case 'Q':
+      return function_key(2, mods);
+    case 'R':
+      return function_key(3, mods);
+    case 'S':
+      return function_key(4, mods);
+    default:
+      return std::nullopt;
+  }
+}
+
+// ESC [ n ~ and rxvt's $ ^ @ endings. 1 and 4 are the VT220's Find and
+// Select, 7 and 8 rxvt's Home and End; 25 and up are F13 to F20, which the
+// Linux console and VT220 send for Shift-F1 to Shift-F8.
+std::optional<Key> tilde_key(int code, int mods) {
+  switch (code) {
+    case 1:
+    case 7:
+      return cursor_key(key::home, mods);
+    case 2:
+      return cursor_key(key::ins, mods);
+    case 3:
+      return cursor_key(key::del, mods);
+    case 4:
+    case 8:
+      return cursor_key(key::end, mods);
+    case 5:
+      return cursor_key(key::pgup, mods);
+    case 6:
+      return cursor_key(key::pgdn, mods);
+    default:
+      break;
+  }
+  static constexpr struct {
+    int code, fkey;
+    bool shifted;
+  } fkeys[] = {{11, 1, false},  {12, 2, false},  {13, 3, false}, {14, 4, false}, {15, 5, false},
+               {17, 6, false},  {18, 7, false},  {19, 8, false}, {20, 9, false}, {21, 10, false},
+               {23, 11, false}, {24, 12, false}, {25, 1, true},  {26, 2, true},  {28, 3, true},
+               {29, 4, true},   {31, 5, true},   {32, 6, true},  {33, 7, true},  {34, 8, true}};
+  for (const auto& f : fkeys)
+    if (f.code == code) return function_key(f.fkey, mods | (f.shifted ? mod_shift : 0));
+  return std::nullopt;
+}
+
+// ESC [ params final.
+std::optional<Key> decode_csi(std::string_view params, char final) {
+  Params p = parse_params(params);
+  if (p.odd) return std::nullopt;
+  switch (final) {
+    case '~':
+      return tilde_key(param(p, 0, 0), mods_of(param(p, 1, 1)));
+    case '$':
+      return tilde_key(param(p, 0, 0), mod_shift);  // rxvt
+    case '^':
+      return tilde_key(param(p, 0, 0), mod_ctrl);
+    case '@':
+      return tilde_key(param(p, 0, 0), mod_ctrl | mod_shift);
+    case 'Z':
+      return Key::ext(key::shift_tab);
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt's Shift with arrows
+      if (p.count != 0) return std::nullopt;
+      return letter_key(static_cast<char>(final - 'a' + 'A'), mod_shift);
+    default:
+      // ESC [ 1 ; mod X carries modifiers; a first parameter other than 1 is
+      // no key.
+      if (p.count > 2 || param(p, 0, 1) != 1) return std::nullopt;
+      return letter_key(final, mods_of(param(p, 1, 1)));
+  }
+}
+
+// ESC O params final: cursor and F1-F4 keys in application mode (with the
+// modifier as the last parameter, as older xterms send it), rxvt's Ctrl with
+// arrows, and the numeric keypad in application mode.
+std::optional<Key> decode_ss3(std::string_view params, char final) {
+  Params p = parse_params(params);
+  if (p.odd) return std::nullopt;
+  int mods = p.count ? mods_of(param(p, p.count - 1, 1)) : 0;
+  if (final >= 'a' && final <= 'd') return letter_key(static_cast<char>(final - 'a' + 'A'), mod_ctrl);
+  if (final >= 'p' && final <= 'y') return Key::chr(U'0' + (final - 'p'));
+  switch (final) {
+    case 'M':
+      return Key::chr(key::enter);
+    case 'I':
+      return Key::chr(key::tab);
+    case 'j':
+      return Key::chr(U'*');
+    case 'k':
+      return Key::chr(U'+');
+    case 'l':
+      return Key::chr(U',');
+    case 'm':
+      return Key::chr(U'-');
+    case 'n':
+      return Key::chr(U'.');
+    case 'o':
+      return Key::chr(U'/');
+    case 'X':
+      return Key::chr(U'=');
+    default:
+      return letter_key(final, mods);
+  }
+}
+
+bool is_param_byte(unsigned char c) {
+  return c >= 0x30 && c <= 0x3F;
+}
+bool is_intermediate(unsigned char c) {
+  return c >= 0x20 && c <= 0x2F;
+}
+bool is_final(unsigned char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
+
+// b starts with ESC [.
+Step csi(const std::string& b, bool flush) {
+  if (b.size() == 2) return flush ? done(1, Key::chr(key::esc)) : need_more();  // Esc, then '['
+  if (b[2] == '[') {  // Linux console F1-F5: ESC [ [ A..E
+    if (b.size() == 3) return flush ? done(3, std::nullopt) : need_more();
+    auto c = static_cast<unsigned char>(b[3]);
+    if (c >= 'A' && c <= 'E') return done(4, function_key(c - 'A' + 1, 0));
+    return done(c >= 0x20 && c < 0x7F ? 4 : 3, std::nullopt);
+  }
+  for (std::size_t i = 2; i < b.size(); ++i) {
+    auto c = static_cast<unsigned char>(b[i]);
+    if (c == '$' && i > 2 && is_param_byte(static_cast<unsigned char>(b[i - 1])))
+      return done(i + 1, decode_csi(std::string_view(b).substr(2, i - 2), '$'));
+    if (is_param_byte(c) || is_intermediate(c)) continue;
+    if (is_final(c))
+      return done(i + 1, decode_csi(std::string_view(b).substr(2, i - 2), static_cast<char>(c)));
+    return done(i, std::nullopt);  // a byte no sequence holds: the sequence so far is dropped
+  }
+  return flush ? done(b.size(), std::nullopt) : need_more();
+}
+
+// b starts with ESC O.
+Step ss3(const std::string& b, bool flush) {
+  std::optional<Key> alt_o = alt_key('O');
+  if (b.size() == 2) return flush ? done(2, alt_o) : need_more();
+  for (std::size_t i = 2; i < b.size(); ++i) {
+    auto c = static_cast<unsigned char>(b[i]);
+    if ((c >= '0' && c <= '9') || c == ';') continue;
+    if (is_final(c))
+      return done(i + 1, decode_ss3(std::string_view(b).substr(2, i - 2), static_cast<char>(c)));
+    return i == 2 ? done(2, alt_o) : done(i, std::nullopt);
+  }
+  return flush ? done(b.size(), std::nullopt) : need_more();
+}
+
+Step escape(const std::string& b, bool flush) {
+  if (b.size() == 1) return flush ? done(1, Key::chr(key::esc)) : need_more();
+  auto c = static_cast<unsigned char>(b[1]);
+  if (c == '[') return csi(b, flush);
+  if (c == 'O') return ss3(b, flush);
+  if (c == esc) return done(1, Key::chr(key::esc));  // the second Esc starts afresh
+  if (c >= 0x20 && c < 0x7F) return done(2, alt_key(static_cast<char>(c)));
+  if (c < 0x20 || c == 0x7F) return done(2, std::nullopt);  // Alt with a control key
+  return done(1, Key::chr(key::esc));                       // Esc, then a character
+}
+
+Step utf8(const std::string& b, bool flush) {
+  auto lead = static_cast<unsigned char>(b[0]);
+  int len = (lead >= 0xC2 && lead <= 0xDF)   ? 2
+            : (lead >= 0xE0 && lead <= 0xEF) ? 3
+            : (lead >= 0xF0 && lead <= 0xF4) ? 4
+                                             : 0;
+  if (len == 0) return done(1, Key::chr(0xFFFD));
+  char32_t cp = lead & (0x7F >> len);
+  for (int k = 1; k < len; ++k) {
+    if (static_cast<std::size_t>(k) >= b.size()) return flush ? done(k, Key::chr(0xFFFD)) : need_more();
+    auto c = static_cast<unsigned char>(b[k]);
+    // The second byte's range excludes overlong forms, surrogates and
+    // code points beyond U+10FFFF.
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (k == 1) {
+      if (lead == 0xE0) lo = 0xA0;
+      if (lead == 0xED) hi = 0x9F;
+      if (lead == 0xF0) lo = 0x90;
+      if (lead == 0xF4) hi = 0x8F;
+    }
+    if (c < lo || c > hi) return done(k, Key::chr(0xFFFD));  // the offending byte starts afresh
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  return done(len, Key::chr(cp));
+}
+
+// With PARMRK the terminal marks a break as FF 00 00 and a real FF byte as
+// FF FF; FF never occurs in UTF-8, so the marks cannot be confused with text.
+Step marked(const std::string& b, bool flush) {
+  if (b.size() < 2) return flush ? done(1, Key::chr(0xFFFD)) : need_more();
+  if (b[1] == '\xff') return done(2, Key::chr(0xFFFD));
+  if (b[1] != '\0') return done(1, Key::chr(0xFFFD));
+  if (b.size() < 3) return flush ? done(2, Key::chr(0xFFFD)) : need_more();
+  if (b[2] == '\0') return done(3, Key::chr(key::ctrl_c));  // the break key
+  return done(3, Key::chr(0xFFFD));                         // a byte with a parity error
+}
+
+Step step(const std::string& b, bool flush) {
+  auto c = static_cast<unsigned char>(b[0]);
+  if (c == esc) return escape(b, flush);
+  if (c == 0xFF) return marked(b, flush);
+  if (c < 0x20 || c == 0x7F) return done(1, control_key(c));
+  if (c < 0x80) return done(1, Key::chr(c));
+  return utf8(b, flush);
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::uint8_t byte, std::int64_t now_ms) {
+  // Bytes held since before the delay ran out are settled before this one.
+  if (now_ms - last_byte_ms_ >= delay_ms_) {
+    if (!held_.empty()) parse(true);
+    skipping_ = false;
+  }
+  last_byte_ms_ = now_ms;
+  if (skipping_) {
+    if (is_param_byte(byte) || is_intermediate(byte)) return;
+    skipping_ = false;
+    if (is_final(byte)) return;
+  }
+  held_ += static_cast<char>(byte);
+  parse(false);
+}
+
+void KeyDecoder::feed(const std::string& bytes, std::int64_t now_ms) {
+  for (char c : bytes) feed(static_cast<std::uint8_t>(c), now_ms);
+}
+
+void KeyDecoder::parse(bool flush) {
+  while (!held_.empty()) {
+    Step s = step(held_, flush);
+    if (s.need_more) {
+      if (held_.size() >= max_held) {
+        held_.clear();
+        skipping_ = true;
+      }
+      return;
+    }
+    if (s.key) keys_.push_back(*s.key);
+    held_.erase(0, s.used);
+  }
+}
+
+std::optional<Key> KeyDecoder::next(std::int64_t now_ms) {
+  if (keys_.empty() && !held_.empty() && now_ms - last_byte_ms_ >= delay_ms_) parse(true);
+  if (keys_.empty()) return std::nullopt;
+  Key k = keys_.front();
+  keys_.pop_front();
+  return k;
+}
+
+int KeyDecoder::ms_until_timeout(std::int64_t now_ms) const {
+  if (!keys_.empty()) return 0;
+  if (held_.empty()) return -1;
+  return static_cast<int>(std::max<std::int64_t>(0, last_byte_ms_ + delay_ms_ - now_ms));
+}
+
+void KeyDecoder::reset() {
+  held_.clear();
+  keys_.clear();
+  skipping_ = false;
+}
+
+}  // namespace platform

@@ -1,0 +1,253 @@
+#include "platform/pixel_image.h"
+
+#include <png.h>
+#include <poll.h>
+#include <sixel.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+
+constexpr char esc = '\x1b';
+
+std::int64_t monotonic_ms() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+bool write_all(int fd, std::string_view s) {
+  while (!s.empty()) {
+    ssize_t n = ::write(fd, s.data(), s.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    s.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Does a device attributes parameter list ("62;4;22") name attribute 4?
+bool has_attribute_4(std::string_view params) {
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = params.find(';', start);
+    if (params.substr(start, end - start) == "4") return true;
+    if (end == std::string_view::npos) return false;
+    start = end + 1;
+  }
+}
+
+int write_to_string(char* data, int size, void* priv) {
+  static_cast<std::string*>(priv)->append(data, static_cast<std::size_t>(size));
+  return size;
+}
+
+}  // namespace
+
+PixelReplies parse_pixel_replies(std::string_view b) {
+  PixelReplies r;
+  bool kitty_ok = false;
+  std::size_t i = 0;
+  while (i < b.size()) {
+    if (r.complete || b[i] != esc || i + 1 >= b.size()) {
+      r.other += b[i++];
+      continue;
+    }
+    if (b[i + 1] == '_') {
+      // An application program command, up to ST: kitty's answer.
+      std::size_t end = b.find("\x1b\\", i + 2);
+      if (end == std::string_view::npos) {
+        r.other += b.substr(i);
+        break;
+      }
+      std::string_view body = b.substr(i + 2, end - i - 2);
+      if (body.starts_with("Gi=31") && body.ends_with(";OK")) kitty_ok = true;
+      i = end + 2;
+      continue;
+    }
+    if (b[i + 1] == '[' && i + 2 < b.size() && b[i + 2] == '?') {
+      std::size_t j = i + 3;
+      while (j < b.size() && (std::isdigit(static_cast<unsigned char>(b[j])) || b[j] == ';')) ++j;
+      if (j < b.size() && b[j] == 'c') {
+        r.complete = true;
+        if (kitty_ok)
+          r.protocol = PixelProtocol::kitty;
+        else if (has_attribute_4(b.substr(i + 3, j - i - 3)))
+          r.protocol = PixelProtocol::sixel;
+        i = j + 1;
+        continue;
+      }
+    }
+    r.other += b[i++];
+  }
+  return r;
+}
+
+bool pixel_query_wanted(const char* term, const char* tmux, const char* sty, const char* setting) {
+  std::string_view s = setting ? setting : "";
+  if (s == "0") return false;
+  if (s == "1") return true;
+  auto set = [](const char* v) { return v != nullptr && *v != '\0'; };
+  std::string_view t = term ? term : "";
+  return !set(tmux) && !set(sty) && t != "linux" && !t.starts_with("linux-");
+}
+
+PixelProtocol query_pixel_protocol(int in_fd, int out_fd, int timeout_ms, std::string& typed) {
+  termios saved;
+  if (tcgetattr(in_fd, &saved) != 0) return PixelProtocol::none;
+  termios quiet = saved;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  quiet.c_cc[VMIN] = 0;
+  quiet.c_cc[VTIME] = 0;
+  if (tcsetattr(in_fd, TCSANOW, &quiet) != 0) return PixelProtocol::none;
+
+  std::string got;
+  PixelReplies r;
+  if (write_all(out_fd, pixel_query)) {
+    const std::int64_t deadline = monotonic_ms() + timeout_ms;
+    for (;;) {
+      std::int64_t left = deadline - monotonic_ms();
+      if (left <= 0) break;
+      pollfd p{in_fd, POLLIN, 0};
+      int n = poll(&p, 1, static_cast<int>(left));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || !(p.revents & POLLIN)) break;
+      char buf[256];
+      ssize_t k = ::read(in_fd, buf, sizeof buf);
+      if (k <= 0) break;
+      got.append(buf, static_cast<std::size_t>(k));
+      r = parse_pixel_replies(got);
+      if (r.complete) break;
+    }
+  }
+  r = parse_pixel_replies(got);
+  tcsetattr(in_fd, TCSANOW, &saved);
+  typed += r.other;
+  return r.complete ? r.protocol : PixelProtocol::none;
+}
+
+std::vector<std::uint8_t> scale_rgb(const std::uint8_t* rgb, int width, int height, int new_width,
+                                    int new_height) {
+  std::vector<std::uint8_t> out;
+  if (width <= 0 || height <= 0 || new_width <= 0 || new_height <= 0) return out;
+  out.resize(static_cast<std::size_t>(new_width) * new_height * 3);
+  std::uint8_t* o = out.data();
+  for (int y = 0; y < new_height; ++y) {
+    const std::uint8_t* row =
+        rgb + static_cast<std::size_t>(y * static_cast<long long>(height) / new_height) * width * 3;
+    for (int x = 0; x < new_width; ++x, o += 3)
+      std::memcpy(o, row + static_cast<std::size_t>(x * static_cast<long long>(width) / new_width) * 3, 3);
+  }
+  return out;
+}
+
+std::string sixel_image(const std::uint8_t* rgb, int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  const std::size_t count = static_cast<std::size_t>(width) * height;
+  // Our pictures have few colours: index them exactly rather than let the
+  // encoder guess a palette.
+  std::vector<unsigned char> palette, pixels(count);
+  std::unordered_map<std::uint32_t, unsigned char> index;
+  bool indexed = true;
+  for (std::size_t i = 0; i < count && indexed; ++i) {
+    const std::uint8_t* p = rgb + i * 3;
+    std::uint32_t c = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+    auto [it, added] = index.try_emplace(c, static_cast<unsigned char>(index.size()));
+    if (added) {
+      if (index.size() > 256) indexed = false;
+      palette.insert(palette.end(), p, p + 3);
+    }
+    pixels[i] = it->second;
+  }
+
+  std::string out;
+  sixel_output_t* output = nullptr;
+  sixel_dither_t* dither = nullptr;
+  SIXELSTATUS status = sixel_output_new(&output, write_to_string, &out, nullptr);
+  if (SIXEL_SUCCEEDED(status)) {
+    if (indexed) {
+      int colours = std::max(2, static_cast<int>(index.size()));
+      palette.resize(static_cast<std::size_t>(colours) * 3);
+      status = sixel_dither_new(&dither, colours, nullptr);
+      if (SIXEL_SUCCEEDED(status)) {
+        sixel_dither_set_palette(dither, palette.data());
+        sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
+      }
+    } else {
+      pixels.assign(rgb, rgb + count * 3);
+      status = sixel_dither_new(&dither, 256, nullptr);
+      if (SIXEL_SUCCEEDED(status))
+        status = sixel_dither_initialize(dither, pixels.data(), width, height, SIXEL_PIXELFORMAT_RGB888,
+                                         SIXEL_LARGE_AUTO, SIXEL_REP_AUTO, SIXEL_QUALITY_AUTO);
+    }
+  }
+  if (SIXEL_SUCCEEDED(status)) status = sixel_encode(pixels.data(), width, height, 8, dither, output);
+  if (dither) sixel_dither_unref(dither);
+  if (output) sixel_output_unref(output);
+  if (SIXEL_FAILED(status)) return {};
+  return out;
+}
+
+std::vector<std::uint8_t> png_bytes(const std::uint8_t* rgb, int width, int height) {
+  std::vector<std::uint8_t> out;
+  if (width <= 0 || height <= 0) return out;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, rgb, 0, nullptr)) return out;
+  out.resize(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb, 0, nullptr)) return {};
+  out.resize(size);
+  return out;
+}
+
+std::string base64(std::span<const std::uint8_t> data) {
+  static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((data.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= data.size(); i += 3) {
+    std::uint32_t v = std::uint32_t{data[i]} << 16 | std::uint32_t{data[i + 1]} << 8 | data[i + 2];
+    for (int s = 18; s >= 0; s -= 6) out += digits[(v >> s) & 63];
+  }
+  if (std::size_t left = data.size() - i) {
+    std::uint32_t v = std::uint32_t{data[i]} << 16 | (left == 2 ? std::uint32_t{data[i + 1]} << 8 : 0);
+    out += digits[(v >> 18) & 63];
+    out += digits[(v >> 12) & 63];
+    out += left == 2 ? digits[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::string kitty_image(std::span<const std::uint8_t> png, int columns, int rows) {
+  const std::string data = base64(png);
+  std::string out;
+  std::size_t pos = 0;
+  do {
+    std::size_t n = std::min(kitty_chunk_size, data.size() - pos);
+    bool last = pos + n == data.size();
+    out += "\x1b_G";
+    if (pos == 0)
+      out += "f=100,a=T,q=2,C=1,c=" + std::to_string(columns) + ",r=" + std::to_string(rows) + ",";
+    out += last ? "m=0;" : "m=1;";
+    out.append(data, pos, n);
+    out += "\x1b\\";
+    pos += n;
+  } while (pos < data.size());
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+// Pictures for terminals that can show pixels: the two ways we know of
+// (sixel, and kitty's graphics protocol), how to tell whether a terminal
+// has one, and the bytes that show a picture. Everything but the query
+// itself is a pure function of its input, so tests need no terminal.
+//
+// The query goes out once, before the screen starts: kitty's graphics
+// query followed by the primary device attributes request. Every terminal
+// answers the latter, so its reply ends the wait; a kitty answer that came
+// first means kitty graphics, attribute 4 in the reply means sixel.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class PixelProtocol { none, sixel, kitty };
+
+inline constexpr std::string_view pixel_query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+
+struct PixelReplies {
+  PixelProtocol protocol = PixelProtocol::none;
+  bool complete = false;  // the device attributes have come
+  std::string other;      // bytes that belong to neither reply (keys typed meanwhile)
+};
+
+// Reads what the terminal sent back so far.
+PixelReplies parse_pixel_replies(std::string_view bytes);
+
+// Whether to ask at all, from TERM, TMUX, STY and NUTRIMIX_PIXELS (null
+// when unset): "0" never, "1" always; otherwise not inside tmux or screen,
+// which answer for themselves and do not pass pictures through, nor on the
+// Linux console, which has no pictures and would print the query.
+bool pixel_query_wanted(const char* term, const char* tmux, const char* sty, const char* setting);
+
+// Sends pixel_query on out_fd and reads the replies from in_fd (a terminal,
+// switched to non-canonical input meanwhile and then put back) until the
+// device attributes come or timeout_ms has passed. Bytes that were no
+// reply land in typed, to be read as keys.
+PixelProtocol query_pixel_protocol(int in_fd, int out_fd, int timeout_ms, std::string& typed);
+
+// RGB pixels (three bytes each, row by row) resized by taking the nearest.
+std::vector<std::uint8_t> scale_rgb(const std::uint8_t* rgb, int width, int height, int new_width,
+                                    int new_height);
+
+// The picture as one sixel image, DCS to ST, 7-bit controls. Pictures of
+// up to 256 colours keep them exactly; more are reduced to 256. Empty when
+// the encoder fails.
+std::string sixel_image(const std::uint8_t* rgb, int width, int height);
+
+// The picture as a PNG file's bytes; empty on failure.
+std::vector<std::uint8_t> png_bytes(const std::uint8_t* rgb, int width, int height);
+
+std::string base64(std::span<const std::uint8_t> data);
+
+// A PNG shown at the cursor over columns x rows cells, the cursor left
+// where it is, no reply asked for: base64 in chunks of at most 4096 bytes,
+// m=1 on every chunk but the last.
+std::string kitty_image(std::span<const std::uint8_t> png, int columns, int rows);
+inline constexpr std::size_t kitty_chunk_size = 4096;
+// Removes every picture we placed, and frees its data.
+inline constexpr std::string_view kitty_delete_all = "\x1b_Ga=d,d=A,q=2\x1b\\";
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#include "platform/terminal_style.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+namespace platform {
+
+void PrintTo(const CellStyle& s, std::ostream* os) {
+  *os << "{fg " << s.fg << ", bg " << s.bg << (s.bold ? ", bold" : "") << (s.reverse ? ", reverse" : "")
+      << (s.blink ? ", blink" : "") << "}";
+}
+
+namespace {
+
+TEST(TerminalStyle, SwapRedBlueMapsEveryPcColour) {
+  // PC: 0 black 1 blue 2 green 3 cyan 4 red 5 magenta 6 brown 7 grey, +8 bright.
+  // ANSI: 0 black 1 red 2 green 3 yellow 4 blue 5 magenta 6 cyan 7 white.
+  const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int pc = 0; pc < 16; ++pc) {
+    EXPECT_EQ(swap_red_blue(pc), ansi[pc]) << "PC colour " << pc;
+    EXPECT_EQ(swap_red_blue(ansi[pc]), pc) << "back from ANSI " << ansi[pc];
+  }
+}
+
+struct StyleCase {
+  std::uint8_t attr;
+  bool bright_bg;
+  ColourMode mode;
+  CellStyle style;
+};
+
+TEST(TerminalStyle, AttributesInEachColourMode) {
+  using enum ColourMode;
+  const StyleCase cases[] = {
+      {0x07, false, sixteen, {7, 0}},
+      {0x1F, false, sixteen, {15, 4}},                      // white on blue
+      {0x4E, false, sixteen, {11, 1}},                      // yellow on red
+      {0x9E, false, sixteen, {11, 4, false, false, true}},  // blink
+      {0x9E, true, sixteen, {11, 12}},                      // bright blue background
+      {0x1F, false, eight, {7, 4, true}},                   // bright text as bold
+      {0x8E, false, eight, {3, 0, true, false, true}},
+      {0xF0, true, eight, {0, 7}},  // bright background made dark
+      {0x07, false, mono, {}},
+      {0x0F, false, mono, {-1, -1, true}},
+      {0x70, false, mono, {-1, -1, false, true}},  // the PC's inverse video
+      {0x71, false, mono, {-1, -1, false, true}},
+      {0x1F, false, mono, {-1, -1, true}},  // light text on a dark colour stays normal
+      {0x30, false, mono, {-1, -1, false, true}},
+      {0x87, false, mono, {-1, -1, false, false, true}},
+      {0x87, true, mono, {}},                     // dark grey background, no blink
+      {0xF0, true, mono, {-1, -1, false, true}},  // white background
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(cell_style(c.attr, c.bright_bg, c.mode), c.style)
+        << "attr " << std::hex << int(c.attr) << (c.bright_bg ? " bright_bg" : "") << " mode " << int(c.mode);
+}
+
+class VisibleGlyph : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  }
+  void TearDown() override { std::setlocale(LC_CTYPE, saved_.c_str()); }
+  std::string saved_;
+};
+
+TEST_F(VisibleGlyph, NothingReachesTheTerminalAsAControl) {
+  const struct {
+    char32_t in, out;
+  } cases[] = {
+      {0x00, 0x2400}, {0x07, 0x2407}, {0x08, 0x2408},   {0x0A, 0x240A},     {0x0D, 0x240D},
+      {0x1B, 0x241B}, {0x1F, 0x241F}, {0x7F, 0x2421},   {0x80, 0xFFFD},     {0x85, 0xFFFD},
+      {0x9B, 0xFFFD}, {0x9F, 0xFFFD}, {0xD800, 0xFFFD}, {0x110000, 0xFFFD},
+  };
+  for (const auto& c : cases) EXPECT_EQ(visible_glyph(c.in), c.out) << "U+" << std::hex << uint32_t(c.in);
+}
+
+TEST_F(VisibleGlyph, OneColumnCharactersPassWiderOrZeroWidthOnesDoNot) {
+  const struct {
+    char32_t in, out;
+  } cases[] = {
+      {U' ', U' '},      {U'A', U'A'}, {U'~', U'~'}, {U'é', U'é'}, {0xA0, 0xA0},
+      {U'─', U'─'},      {U'╔', U'╔'}, {U'█', U'█'}, {U'€', U'€'}, {0x4E2D, 0xFFFD},  // wide CJK
+      {0x1F600, 0xFFFD},                                                              // wide emoji
+      {0x0301, 0xFFFD},                                                               // combining accent
+      {0x200B, 0xFFFD},                                                               // zero width space
+      {0x202E, 0xFFFD},  // right-to-left override
+  };
+  for (const auto& c : cases) EXPECT_EQ(visible_glyph(c.in), c.out) << "U+" << std::hex << uint32_t(c.in);
+}
+
+}  // namespace
+}  // namespace platform

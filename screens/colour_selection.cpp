@@ -1,0 +1,63 @@
+#include "screens/colour_selection.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/colour_chooser.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "platform/prompts.h"
+#include "screens/config.h"
+#include "screens/display.h"
+
+namespace screens {
+
+namespace {
+
+constexpr const char* colour_file_name = "colorcfg.dat";
+
+void write_at(platform::Console& con, int row, int col, std::string_view text) {
+  con.move_to(row, col);
+  con.write(text);
+}
+
+}  // namespace
+
+void run_colour_selection(platform::Console& con, const std::function<void()>& rerun_startup) {
+  using platform::ChooserTarget;
+  con.select(win::instructions);
+  write_at(con, 2, 32, "Use cursor arrow keys to move to color");
+  write_at(con, 3, 32, "Select color with Return or Enter key");
+  write_at(con, 7, 32, "Change color for the Border");
+  write_at(con, 5, 32, "Value for Monochrome Monitor MUST be 7 or 112");
+  platform::choose_colour(con, win::instructions, ChooserTarget::frame);
+  write_at(con, 7, 32, "Change color for the Main Windows");
+  platform::choose_colour(con, win::instructions, ChooserTarget::text);
+  write_at(con, 7, 32, "Change color for Heading, Directory, Misc.");
+
+  // What the windows show is what is stored: in reverse mode that is 112.
+  const platform::WindowInfo instructions = con.info(win::instructions);
+  const int main_attr = instructions.spec.attr;
+  const int border_attr = instructions.spec.frame_attr;
+
+  check_config_present(con, ConfigFile::colour);
+
+  con.bring_to_front(win::heading_extra);
+  con.clear();
+  con.write("      Hello!");
+  platform::choose_colour(con, win::heading_extra, ChooserTarget::text);
+  const int heading_attr = con.info(win::heading_extra).spec.attr;
+
+  // The old file stays whole until the new one is: all three values are
+  // known before anything is written, and the save replaces it at once.
+  std::string contents;
+  for (int v : {main_attr, border_attr, heading_attr}) contents += std::to_string(v) + "\r\n";
+  platform::save_file_atomically(colour_file_name, contents);
+
+  for (int n = 1; n <= 20; ++n) con.remove(n, false);
+  rerun_startup();
+  throw platform::ReturnToMenu{};
+}
+
+}  // namespace screens

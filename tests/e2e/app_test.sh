@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The program on a real terminal: the menu exact, an invalid key, the exit
+# screen left on view with status 0, Ctrl-C at the menu, a missing
+# configuration file, a run-time error at start-up, a dumb terminal; the
+# terminal modes given back after each.
+source "$(dirname "$0")/lib.sh"
+
+dir=$(e2e_data_dir)
+
+# A fresh server for each run of the program.
+restart() {
+  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
+  rm -f "$E2E_DIR/status"
+  e2e_start "$@"
+}
+
+blank_row="│$(printf ' %.0s' {1..78})│"
+menu_row() { # menu_row TEXT: TEXT from column 16, inside the frame
+  printf '│%-78s│' "$(printf '%15s%s' '' "$1")"
+}
+expect_menu() {
+  e2e_expect_row 0 "┌$(printf '─%.0s' {1..33}) PLATEWISE $(printf '─%.0s' {1..34})┐"
+  local r
+  for r in 1 2 3 4 5 7 14 16 17 18 19 20 21 22 23; do e2e_expect_row $r "$blank_row"; done
+  e2e_expect_row 6 "$(menu_row '                Version  5.0')"
+  e2e_expect_row 8 "$(menu_row '            1. List Instructions')"
+  e2e_expect_row 9 "$(menu_row '            2. List Foods')"
+  e2e_expect_row 10 "$(menu_row '            3. Determine Foods')"
+  e2e_expect_row 11 "$(menu_row '            4. The Pantry')"
+  e2e_expect_row 12 "$(menu_row '            5. Graph Foods')"
+  e2e_expect_row 13 "$(menu_row '            6. Return to DOS')"
+  e2e_expect_row 15 "$(menu_row '    Please enter your choice 1 through 6:')"
+  e2e_expect_row 24 "└$(printf '─%.0s' {1..78})┘"
+}
+cursor() { tmux -L "$E2E_SOCKET" display-message -p '#{cursor_y},#{cursor_x}'; }
+
+# --- the menu, an invalid key, then 6
+restart "$dir" "$NUTRIMIX_BIN"
+e2e_wait_for "Please enter your choice 1 through 6:"
+expect_menu
+[ "$(cursor)" = "15,58" ] || fail "cursor at $(cursor), not after the prompt"
+
+e2e_keys x
+e2e_wait_for "Please enter a number from 1 to 6"
+e2e_expect_row 18 "$(menu_row 'Press the SPACE BAR to continue')"
+e2e_expect_row 15 "$(menu_row '    Please enter your choice 1 through 6:')" # no echo
+e2e_keys Space
+for ((i = 0; i < 100; i++)); do
+  e2e_screen | grep -q "Please enter a number" || break
+  sleep 0.05
+done
+expect_menu
+
+e2e_keys 6
+[ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0 after 6"
+e2e_expect_modes_restored
+# The farewell stays on view after the program has ended.
+e2e_expect_row 0 "┌$(printf '─%.0s' {1..33}) PLATEWISE $(printf '─%.0s' {1..34})┐"
+e2e_expect_row 11 "│$(printf '%29s%-49s' '' 'HAVE A GREAT DAY!')│"
+e2e_expect_row 13 "│$(printf '%31s%-47s' '' ' BON APPETIT')│"
+e2e_expect_row 18 "│$(printf '%11s%-67s' '' "Enter 'cls' (clearscreen) below to get back to normal")│"
+e2e_expect_row 8 "$blank_row"
+
+# --- Ctrl-C at the menu
+restart "$dir" "$NUTRIMIX_BIN"
+e2e_wait_for "Please enter your choice 1 through 6:"
+e2e_keys C-c
+[ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0 after Ctrl-C"
+e2e_expect_modes_restored
+
+# --- no colorcfg.dat: its screen, one key, status 0
+missing=$E2E_DIR/missing
+mkdir -p "$missing"
+cp "$dir/headcfg.dat" "$dir/ERRMSG.ERR" "$missing/"
+restart "$missing" "$NUTRIMIX_BIN"
+e2e_wait_for "PRESS THE SPACE BAR TO RETURN TO DOS AND MAKE CORRECTIONS"
+e2e_expect_row 2 "ERROR - Use the Dos 'Dir' command to examine your directories."
+e2e_expect_row 3 "File 'colorcfg.dat' must be in the same directory as 'nutrimix.exe' and is not"
+e2e_keys Space
+[ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0 after the missing-file screen"
+e2e_expect_modes_restored
+
+# --- a run-time error at start-up: the report, one key, status 0 and a notice
+broken=$E2E_DIR/broken
+mkdir -p "$broken"
+cp "$dir/headcfg.dat" "$dir/ERRMSG.ERR" "$broken/"
+ln -s /proc/self/mem "$broken/colorcfg.dat" # every read of it fails
+restart "$broken" "$NUTRIMIX_BIN"
+e2e_wait_for "7030 Read fault"
+e2e_keys Space
+[ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0 after a start-up error"
+e2e_expect_modes_restored
+e2e_wait_for "nutrimix: terminated unsuccessfully (run-time error 7030 at start-up)"
+
+# --- a dumb terminal: a message and status 1, the terminal untouched
+restart "$dir" env TERM=dumb "$NUTRIMIX_BIN"
+[ "$(e2e_wait_exit)" = 1 ] || fail "exit status not 1 on a dumb terminal"
+e2e_expect_modes_restored
+e2e_screen | grep -q . || fail "no message on a dumb terminal"
+
+echo "app end-to-end: ok"

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The console on a real terminal: windows, keys, Ctrl-S, Alt-P, resize,
+# Ctrl-C, and the terminal given back as it was.
+source "$(dirname "$0")/lib.sh"
+
+dir=$(e2e_data_dir)
+e2e_start "$dir" "$CONSOLE_DEMO"
+e2e_wait_for "keys: q quit"
+e2e_expect_row 0 "┌$(printf '─%.0s' {1..36}) DEMO $(printf '─%.0s' {1..36})┐"
+e2e_expect_row 20 "│ inner box$(printf ' %.0s' {1..68})│"
+
+# Keys arrive decoded: an arrow, F1, Alt-x, Esc alone, Ctrl-Z.
+e2e_keys Up;   e2e_wait_for "key ext 72"
+e2e_keys F1;   e2e_wait_for "key ext 59"
+e2e_keys M-x;  e2e_wait_for "key ext 45"
+e2e_keys Escape; e2e_wait_for "key chr 27"
+e2e_keys C-z;  e2e_wait_for "no key (Ctrl-Z)"
+
+# Ctrl-S holds the list until the next key, which only resumes it.
+e2e_keys l
+e2e_wait_for "list line 2"
+e2e_keys C-s
+sleep 0.3
+held=$(e2e_screen | grep -c "list line" || true)
+sleep 1
+[ "$(e2e_screen | grep -c "list line" || true)" = "$held" ] || fail "Ctrl-S did not hold the output"
+e2e_keys a
+e2e_wait_for "list done" 10
+e2e_screen | grep -q "key chr 97" && fail "the key that resumed the output was not consumed"
+
+# Alt-P opens the switch window; Esc closes it and the screen comes back.
+e2e_keys M-p
+e2e_wait_for "PRINTER LOG    F10/Esc:Continue    Return:Change status"
+e2e_keys Escape
+sleep 0.3
+e2e_screen | grep -q "PRINTER LOG" && fail "switch window still shown"
+
+# A small terminal gets a notice; back at 80 x 25 the screen returns.
+tmux -L "$E2E_SOCKET" resize-window -x 60 -y 20
+e2e_wait_for "80 x 25"
+tmux -L "$E2E_SOCKET" resize-window -x 80 -y 25
+e2e_wait_for "inner box"
+
+# Ctrl-C ends at once with status 0 and the terminal modes restored.
+e2e_keys C-c
+[ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0"
+e2e_expect_modes_restored
+echo "console end-to-end: ok"
