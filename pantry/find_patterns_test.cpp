@@ -14,7 +14,7 @@ using namespace pantry_test;
 
 const std::string run_header = std::string(7, ' ') + "\r\n" + std::string(74, ' ') + "\r\n";
 
-class FindPatterns : public InTempDir {
+class FindPatterns : public InWorkDir {
  protected:
   // One run with the given answers and a key at the closing message.
   void run(const std::string& text, const std::string& phrase, const std::string& after,

@@ -1,10 +1,8 @@
 // What the Pantry's tests share: a scripted console with an editor window
-// in front, and a fresh temporary directory as the current one.
+// in front, and a fresh working directory.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +16,7 @@
 #include "platform/user_menu.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
+#include "tests/support/work_dir.h"
 
 namespace pantry_test {
 
@@ -45,22 +44,10 @@ inline std::string read_file(const fs::path& path) {
   return s.str();
 }
 
-// Each test in a directory of its own, left again afterwards.
-class InTempDir : public ::testing::Test {
+// Each test in a fresh current directory of its own.
+class InWorkDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "nutrimix_pantry_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  fs::path dir_, old_;
+  testing_support::WorkDir work_;
 };
 
 // The console with the Pantry's windows as the editor leaves them: the

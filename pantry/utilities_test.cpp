@@ -23,7 +23,7 @@ using testing_support::row_at;
 constexpr int top = 11, left = 11;
 constexpr int one_top = 10, one_left = 9;
 
-class Utilities : public InTempDir {
+class Utilities : public InWorkDir {
  protected:
   // A file with a known, old modification time.
   void make_file(const fs::path& path, const std::string& contents) {
@@ -268,7 +268,7 @@ TEST_F(Utilities, AccessDosRunsTheShellAndShowsTheScreenAgain) {
   fs::permissions("shell", fs::perms::owner_all);
   const char* old_shell = getenv("SHELL");
   const std::string saved = old_shell != nullptr ? old_shell : "";
-  setenv("SHELL", (dir_ / "shell").c_str(), 1);
+  setenv("SHELL", (work_.path() / "shell").c_str(), 1);
   pantry::access_dos(rig.con, rig.request(8));
   if (old_shell != nullptr)
     setenv("SHELL", saved.c_str(), 1);
