@@ -1,6 +1,6 @@
 #include "tests/support/window_text.h"
 
-#include "tests/support/screen_expect.h"
+#include "tests/support/text_area.h"
 
 namespace testing_support {
 
@@ -9,11 +9,8 @@ std::vector<std::string> window_text(const platform::Console& con, int number) {
 }
 
 std::vector<std::string> window_text(const platform::Screen& screen, const platform::WindowInfo& w) {
-  const int frame = w.spec.frame_attr != 0 ? 1 : 0;
-  std::vector<std::string> out;
-  for (int r = 0; r < w.text_rows; ++r)
-    out.push_back(row_at(screen, w.spec.row + frame + r, w.spec.col + frame, w.text_cols));
-  return out;
+  const int frame = w.text_rows < w.spec.height ? 1 : 0;  // framed windows keep their frame's room
+  return text_area(screen, w.spec.row + frame, w.spec.col + frame, w.text_rows, w.text_cols);
 }
 
 std::vector<std::string> padded(std::vector<std::string> expected, int rows) {
