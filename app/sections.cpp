@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "food/list_foods.h"
 #include "graphs/graph_foods.h"
+#include "pantry/pantry.h"
 #include "screens/colour_selection.h"
 #include "screens/instructions.h"
 
@@ -19,7 +20,9 @@ Sections program_sections(const std::string& command_tail) {
   };
   s[1] = [](platform::Console& con) { food::run_list_foods(con); };  // 2 List Foods
   s[2] = [](platform::Console& con) { analysis::run_determine_foods(con); };  // 3 Determine Foods
-  s[3] = {};  // 4 The Pantry
+  // 4 The Pantry; its user menu runs the actions of the table (the Pantry
+  // utilities and Find Patterns, entry n at n - 1; an empty one does nothing).
+  s[3] = [](platform::Console& con) { pantry::run_pantry(con, pantry::MenuActions{}); };
   // 5 Graph Foods
   s[4] = [](platform::Console& con) { graphs::run_graph_foods(con); };
   return s;

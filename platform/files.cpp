@@ -376,9 +376,13 @@ std::string File::read_all() {
       text.resize(static_cast<std::size_t>(st.st_size - pos));
       text.resize(std::fread(text.data(), 1, text.size(), fp));
     }
-    // Whatever is left (a growing file, a pipe) in large blocks.
+    // Whatever is left (a growing file, a pipe) in large blocks. A file read
+    // whole has nothing left: one byte's look tells, before growing the
+    // text would copy it into a buffer twice its size.
+    int next = std::feof(fp) || std::ferror(fp) ? EOF : std::getc(fp);
+    if (next != EOF) std::ungetc(next, fp);
     constexpr std::size_t block = 1 << 20;
-    while (!std::feof(fp) && !std::ferror(fp)) {
+    while (next != EOF && !std::feof(fp) && !std::ferror(fp)) {
       auto old = text.size();
       text.resize(old + block);
       text.resize(old + std::fread(text.data() + old, 1, block, fp));

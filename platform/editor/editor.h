@@ -1,6 +1,13 @@
 // The full-screen text editor. It works in the current front window, keeps
 // the text as bytes, shows valid UTF-8 as characters and anything else as
 // visible placeholders, and never changes a byte it was not asked to.
+//
+// Layout: the window's first row is the header (the header texts, line,
+// column and insert or overwrite mode); the rows below show the text. The
+// status line goes on the screen row below the window (row 24 under the
+// Pantry's windows), in a window of its own, or in the window's last row
+// when the window reaches the bottom of the screen. Prompts and messages
+// take the status line's place while they are shown.
 #pragma once
 
 #include <functional>
@@ -11,23 +18,45 @@
 
 namespace platform {
 
+// Windows the editor makes while it runs (the program's own go up to 26; the
+// error reports keep 124 and the console 127).
+namespace editor_window {
+inline constexpr int status = 120, help = 121, user_menu = 122;
+}
+
 struct EditorCall {
   std::string text;
-  std::string header1;          // first header text (may be empty)
-  std::string header2;          // second header text: the file's full name
-  long start_position = 0;      // byte offset of the cursor at the start
+  std::string header1;      // first header text (may be empty)
+  std::string header2;      // second header text: the file's full name
+  long start_position = 0;  // byte offset of the cursor at the start
   std::string help_file = "food.hlp";
   std::string status_line;
-  UserMenuHook user_menu;                       // called for entries 1 to 8
+  UserMenuHook user_menu;                        // called for entries 1 to 8
   std::function<void(int number)> report_error;  // the facility error report
+  // The labels F9 lists; nullptr: editor_user_menu().
+  const UserMenu* menu = nullptr;
+  // Where the unsaved text goes when the program is ended while it runs
+  // (SIGHUP, SIGTERM through editor_emergency_save, Ctrl-Break); empty: nowhere.
+  std::string recovery_path;
+  // The text already differs from its file (an edit whose save failed comes
+  // back): Esc asks before throwing it away, and it is recovered on a signal.
+  bool text_changed = false;
 };
 
 struct EditorResult {
+  // After F10 the edited text; after Esc the text as it came in, since the
+  // user chose to throw the changes away.
   std::string text;
   long position = 0;  // byte offset of the cursor at the end
-  int status = 0;     // 0: ended with F10 (save); otherwise ended with Esc
+  int status = 0;     // 0: ended with F10 (save); 1: ended with Esc
 };
 
+// The user-menu request's mode flag: 0 insert, 1 overwrite.
 EditorResult run_editor(Console& con, EditorCall call);
+
+// Writes the text of the running editor to its recovery file when it has
+// changed. Safe inside a signal handler: open, write, fsync, rename, close
+// on memory prepared beforehand. Does nothing when no editor runs.
+void editor_emergency_save() noexcept;
 
 }  // namespace platform

@@ -1,0 +1,134 @@
+#include "pantry/pantry.h"
+
+#include <algorithm>
+
+#include "errors/report.h"
+#include "pantry/store.h"
+#include "platform/editor/editor.h"
+#include "platform/error.h"
+#include "platform/file_selector.h"
+#include "platform/files.h"
+#include "platform/visible_text.h"
+
+namespace pantry {
+
+namespace {
+
+// The windows of the Pantry window sets.
+constexpr int pantry_window = 13, directory_window = 14, text_window = 20;
+
+// The full name as the file list's caller sees it: with its directory, as
+// names were on the old system, so that a keyword in the directory counts.
+std::string full_name_of(const std::string& chosen) {
+  if (!chosen.empty() && chosen[0] == '/') return chosen;
+  return platform::join_path(platform::current_directory(), chosen);
+}
+
+}  // namespace
+
+int heading_window(std::string_view full_name) {
+  // Characters, not bytes, and capitals of the ASCII letters only.
+  std::vector<std::string> chars;
+  for (std::size_t i = 0; i < full_name.size();) {
+    std::size_t j = i;
+    platform::decode_char(full_name, j);
+    std::string c(full_name.substr(i, j - i));
+    if (c.size() == 1 && c[0] >= 'a' && c[0] <= 'z') c[0] = static_cast<char>(c[0] - 'a' + 'A');
+    chars.push_back(c);
+    i = j;
+  }
+  const std::size_t n = chars.size();
+  auto tail_has = [&](std::size_t tail, std::string_view keyword) {
+    std::string t;
+    for (std::size_t k = n - tail; k < n; ++k) t += chars[k];
+    return t.find(keyword) != std::string::npos;
+  };
+  // In this order; the first rule that holds decides.
+  if (n > 8 && tail_has(9, "RECIPE")) return 16;
+  if (n < 4) return 0;
+  if (n > 8 && tail_has(9, "RECORD")) return 17;
+  if (n > 7 && tail_has(8, "COMBO")) return 18;
+  if (n > 7 && tail_has(8, "EXTRA")) return 19;
+  return 0;
+}
+
+std::string recovery_path(const std::string& full_name) {
+  std::string base = platform::base_name(full_name);
+  std::string dir = full_name.substr(0, full_name.size() - base.size());
+  return dir + "." + base + ".recover";
+}
+
+void pantry_pass(platform::Console& con, const MenuActions& actions) {
+  con.bring_to_front(pantry_window);
+  con.clear();
+  con.newline();
+  con.bring_to_front(directory_window);
+  con.clear();
+  platform::FileSelection list;
+  list.window = directory_window;
+  list.directory = "";
+  list.pattern = "*.";
+  list.allow_new = true;
+  auto chosen = platform::select_file(con, list);
+  if (!chosen) throw platform::ReturnToMenu{};
+  const std::string full = full_name_of(*chosen);
+
+  std::string text;
+  long start = 0;
+  {
+    platform::File file(full, platform::File::Mode::modify);
+    auto first = file.read_line();
+    if (!first) {
+      file.close();
+      throw platform::ReturnToMenu{};  // an empty file: nothing is written
+    }
+    start = start_position(*first);
+    file.rewind();
+    text = file.read_all();
+    con.bring_to_front(pantry_window);
+    if (int h = heading_window(full)) {
+      con.bring_to_front(h);
+      con.bring_to_front(text_window);
+    }
+    file.close();
+  }
+
+  const int editing_window = con.current();
+  auto edit = [&](std::string t, long at, bool changed) {
+    platform::EditorCall call;
+    call.text = std::move(t);
+    call.header1 = "";
+    call.header2 = full;
+    call.start_position = at;
+    call.help_file = "food.hlp";
+    call.status_line = std::string(editor_status_line);
+    call.user_menu = [&](const platform::UserMenuRequest& r) { return answer_user_menu(con, actions, r); };
+    call.report_error = [&](int number) { errors::facility_error_report(con, number); };
+    call.recovery_path = recovery_path(full);
+    call.text_changed = changed;
+    return platform::run_editor(con, std::move(call));
+  };
+  platform::EditorResult result = edit(std::move(text), start, false);
+  for (;;) {
+    if (result.status != 0) {
+      store_position(full, result.position);
+      return;
+    }
+    try {
+      store_text(full, result.text, result.position);
+      return;
+    } catch (const platform::RuntimeError& e) {
+      // The save failed and the file is as it was: the text exists only
+      // here, so the user gets it back in the editor after the report.
+      errors::facility_error_report(con, e.number);
+      if (con.exists(editing_window)) con.select(editing_window);
+      result = edit(std::move(result.text), result.position, true);
+    }
+  }
+}
+
+void run_pantry(platform::Console& con, const MenuActions& actions) {
+  for (;;) pantry_pass(con, actions);
+}
+
+}  // namespace pantry

@@ -1,0 +1,31 @@
+// The Pantry section (menu choice 4): the file list, the editor on the
+// chosen file under its heading, and the store of the text and the cursor
+// position; pass after pass until Esc at the file list.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pantry/hook.h"
+#include "platform/console.h"
+
+namespace pantry {
+
+inline constexpr std::string_view editor_status_line =
+    "F1:Help F2:Goto F3:Search F5:Copy F6:Move F7:Delete F10:End & Save ESC:End Only";
+
+// The heading window for a file's full name (16 to 19), or 0 for none: the
+// keyword table tried in order against the name in capitals.
+int heading_window(std::string_view full_name);
+
+// Beside the file, a dot name that never shows in the file list.
+std::string recovery_path(const std::string& full_name);
+
+// Runs passes until the user leaves the file list with Esc, or an empty
+// file is chosen; both end by throwing platform::ReturnToMenu.
+[[noreturn]] void run_pantry(platform::Console& con, const MenuActions& actions);
+
+// One pass; throws platform::ReturnToMenu where the Pantry ends.
+void pantry_pass(platform::Console& con, const MenuActions& actions);
+
+}  // namespace pantry

@@ -1,0 +1,388 @@
+#include "pantry/pantry.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/error.h"
+#include "platform/visible_text.h"
+#include "tests/support/screen_expect.h"
+#include "tests/support/scripted_terminal.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using platform::Key;
+using platform::UserMenuRequest;
+namespace key = platform::key;
+namespace err = platform::err;
+using testing_support::row_at;
+using testing_support::ScriptedTerminal;
+using testing_support::TempDir;
+
+const std::string status_line =
+    "F1:Help F2:Goto F3:Search F5:Copy F6:Move F7:Delete F10:End & Save ESC:End Only";
+
+Key fkey(int n) {
+  return Key::ext(key::f(n));
+}
+Key ext(std::uint8_t scan) {
+  return Key::ext(scan);
+}
+
+// The Pantry's windows as the start-up sequence makes them (colour mode:
+// main 0x17, border 0x1F, heading 0x1E), in a fresh directory that holds the
+// program's message file.
+struct Rig {
+  TempDir dir;
+  ScriptedTerminal term;
+  platform::Console con{term};
+  pantry::MenuActions actions;
+
+  Rig() {
+    const char* env = std::getenv("NUTRIMIX_DATA");
+    std::filesystem::path data = (env && *env)
+                                     ? std::filesystem::path(env)
+                                     : std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+    std::filesystem::copy_file(data / "ERRMSG.ERR", dir.path() / "ERRMSG.ERR");
+    con.make_window({10, 0x17, 0x1F, " PLATEWISE ", 0, 0, 25, 80});
+    con.make_window({13, 0x17, 0x1F, "THE PANTRY", 0, 0, 24, 80});
+    con.make_window({14, 0x1E, 0x1F, " DIRECTORY ", 4, 9, 17, 62});
+    const char* kinds[] = {"RECIPE", "RECORD", "COMBO", "EXTRA"};
+    for (int k = 0; k < 4; ++k) {
+      con.make_window({16 + k, 0x1E, 0, "", 1, 1, 3, 78});
+      for (int line = 1; line <= 3; ++line) {
+        con.write(std::string(kinds[k]) + " heading " + std::to_string(line));
+        if (line < 3) con.newline();
+      }
+    }
+    con.make_window({20, 0x17, 0, "", 4, 1, 19, 78});
+  }
+  std::string full(const std::string& name) const { return dir / name; }
+  void pass() { pantry::pantry_pass(con, actions); }
+  const platform::Screen& pass_until_keys_run_out() {
+    EXPECT_THROW(pass(), testing_support::ScriptExhausted);
+    return term.last_shown;
+  }
+};
+
+int open_descriptors() {
+  int n = 0;
+  if (DIR* d = ::opendir("/proc/self/fd")) {
+    while (::readdir(d)) ++n;
+    ::closedir(d);
+  }
+  return n;
+}
+
+TEST(PantryPass, TheFileListShowsThePantryFilesAndEscEndsThePantry) {
+  Rig r;
+  r.dir.put("info", "20   \r\nabout the program\r\n");
+  r.dir.put("shopping", "20   \r\nmilk\r\n");
+  r.dir.put("notes.txt", "not a Pantry file");
+  const auto& s = r.pass_until_keys_run_out();
+  EXPECT_EQ(row_at(s, 0), "┌──────────────────────────────────THE PANTRY──────────────────────────────────┐");
+  EXPECT_EQ(row_at(s, 4, 9, 62), "┌──────────────────────── DIRECTORY ─────────────────────────┐");
+  EXPECT_EQ(row_at(s, 6, 10, 60), " info");
+  EXPECT_EQ(row_at(s, 7, 10, 60), " shopping");
+  EXPECT_EQ(row_at(s, 8, 10, 60), "");
+  EXPECT_EQ(r.con.current(), 14);
+
+  Rig esc;
+  esc.dir.put("info", "20   \r\n");
+  esc.term.type("\x1b");
+  EXPECT_THROW(esc.pass(), platform::ReturnToMenu);
+  // Pass after pass until Esc at the list.
+  esc.term.type("info\r").key(fkey(10)).type("\x1b");
+  EXPECT_THROW(pantry::run_pantry(esc.con, esc.actions), platform::ReturnToMenu);
+  EXPECT_FALSE(esc.term.keys_left());
+}
+
+TEST(PantryPass, AnEmptyFileEndsThePantryAndStaysEmpty) {
+  Rig r;
+  r.dir.put("empty", "");
+  r.dir.put("info", "20   \r\nabc\r\n");
+  int fds = open_descriptors();
+  r.term.type("em\r");
+  EXPECT_THROW(r.pass(), platform::ReturnToMenu);
+  EXPECT_EQ(r.dir.get("empty"), "");
+  EXPECT_EQ(open_descriptors(), fds);
+  // The next visit works as usual.
+  r.term.type("info\r").key(fkey(10));
+  r.pass();
+  EXPECT_EQ(r.dir.get("info"), "12   \r\nabc\r\n");  // the cursor was at the end
+}
+
+TEST(PantryPass, ANewNameOpensTheEditorOnItsPositionLine) {
+  Rig r;
+  r.dir.put("info", "x");
+  r.term.type("diet\r").type("eggs\r");
+  const auto& s = r.pass_until_keys_run_out();
+  EXPECT_EQ(row_at(s, 1, 1, 50), " " + r.full("diet"));
+  EXPECT_EQ(row_at(s, 2, 1, 78), "20");
+  EXPECT_EQ(row_at(s, 24), status_line);
+  Rig save;
+  save.term.type("diet\r").type("eggs").key(fkey(10));
+  save.pass();
+  // "eggs" went in at offset 7, the start of the empty second line.
+  EXPECT_EQ(save.dir.get("diet"), "11   \r\neggs");
+}
+
+// Each file opens under its heading: the window's three heading lines, and
+// the editor in window 20 below them; without one, the editor is in 13.
+TEST(PantryPass, HeadingsByTheKeywordTable) {
+  struct Case {
+    std::string subdir, name;
+    int heading;  // 0: none
+  } cases[] = {
+      {"", "MYRECIPE", 16}, {"", "RECORDS", 17},  {"", "COMBO", 18},    {"", "XEXTRA", 19},
+      {"", "INFO", 0},      {"", "myrecipe", 16}, {"recipe", "ab", 16}, {"recipe", "abc", 0},
+  };
+  const char* kinds[] = {"RECIPE", "RECORD", "COMBO", "EXTRA"};
+  for (const auto& c : cases) {
+    Rig r;
+    std::filesystem::path where = r.dir.path();
+    if (!c.subdir.empty()) {
+      where /= c.subdir;
+      std::filesystem::create_directory(where);
+      std::filesystem::current_path(where);
+    }
+    std::ofstream(where / c.name) << "20   \r\nbody text\r\n";
+    r.term.type(c.name + "\r");
+    const auto& s = r.pass_until_keys_run_out();
+    std::string full = (where / c.name).string();
+    if (c.heading) {
+      EXPECT_EQ(r.con.current(), 20) << c.name;
+      EXPECT_EQ(row_at(s, 1, 1, 78), std::string(kinds[c.heading - 16]) + " heading 1") << c.name;
+      EXPECT_EQ(row_at(s, 3, 1, 78), std::string(kinds[c.heading - 16]) + " heading 3") << c.name;
+      EXPECT_EQ(row_at(s, 4, 1, 50), " " + full) << c.name;
+      EXPECT_EQ(row_at(s, 6, 1, 78), "body text") << c.name;
+    } else {
+      EXPECT_EQ(r.con.current(), 13) << c.name;
+      EXPECT_EQ(row_at(s, 1, 1, 50), " " + full) << c.name;
+      EXPECT_EQ(row_at(s, 3, 1, 78), "body text") << c.name;
+    }
+    EXPECT_EQ(row_at(s, 24), status_line) << c.name;
+  }
+}
+
+// The cursor starts where the first line says; a marker typed at once and
+// saved shows where that was in the rest of the file.
+TEST(PantryPass, StartPositions) {
+  const std::string body = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n";
+  struct Case {
+    std::string first;
+    std::size_t marker_in_body;
+  } cases[] = {{"20   ", 20 - 7}, {"Shopping", 20 - 10}, {"  57", 57 - 6}};
+  for (const auto& c : cases) {
+    Rig r;
+    r.dir.put("file", c.first + "\r\n" + body);
+    r.term.type("file\r|").key(fkey(10));
+    r.pass();
+    std::string saved = r.dir.get("file");
+    std::string want_body = body;
+    want_body.insert(c.marker_in_body, "|");
+    ASSERT_GE(saved.size(), want_body.size());
+    EXPECT_EQ(saved.substr(saved.size() - want_body.size()), want_body) << c.first;
+  }
+}
+
+TEST(PantryPass, F10StoresTextAndPositionAndTheNextVisitStartsThere) {
+  Rig r;
+  r.dir.put("info", "20   \r\nfirst line\r\nsecond line\r\n");
+  ::chmod(r.full("info").c_str(), 0640);
+  r.term.type("info\r").key(ext(key::end)).type(" added").key(fkey(10));
+  r.pass();
+  // The cursor ended at 36, after " added".
+  EXPECT_EQ(r.dir.get("info"), "36   \r\nfirst line\r\nsecond line added\r\n");
+  struct stat st;
+  ASSERT_EQ(::stat(r.full("info").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_FALSE(r.dir.has(".info.recover"));
+
+  r.term.type("info\r!").key(fkey(10));
+  r.pass();
+  EXPECT_EQ(r.dir.get("info"), "37   \r\nfirst line\r\nsecond line added!\r\n");
+}
+
+TEST(PantryPass, EscStoresOnlyThePosition) {
+  Rig r;
+  const std::string rest = "\r\nfirst line\r\nsecond line\r\n";
+  r.dir.put("info", "20      " + rest);
+  r.term.type("info\r").key(ext(key::down)).type("typed\x1by");
+  r.pass();
+  EXPECT_EQ(r.dir.get("info"), "37      " + rest);  // the changes are gone, the cursor's place kept
+
+  r.dir.put("shop", "Shopping\r\nmilk\r\n");
+  r.term.type("shop\r\x1b");
+  r.pass();
+  EXPECT_EQ(r.dir.get("shop"), "24    \r\nShopping\r\nmilk\r\n");  // the user's word is kept
+}
+
+TEST(PantryHook, AnActionThatGivesUpLeavesNoWindowAndNoChange) {
+  Rig r;
+  r.dir.put("info", "20   \r\nabcdefghijklmnopqrstuvwxyz\r\n");
+  std::vector<UserMenuRequest> seen;
+  std::string text_seen;
+  r.actions[0] = [&](platform::Console& con, const UserMenuRequest& q) {
+    seen.push_back(q);
+    text_seen = *q.text;
+    con.make_window({25, 0x70, 0x70, "", 8, 10, 6, 50});
+    con.write("Key phrase: ");
+    // Esc at its first prompt: the action gives up with its window open.
+  };
+  r.term.type("info\r").key(Key::ext(key::right, true)).key(Key::ext(key::right, true));
+  r.term.key(ext(key::alt_f1)).type("1").type("!").key(fkey(10));
+  r.pass();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].entry, 1);
+  EXPECT_EQ(seen[0].cursor, 23);
+  EXPECT_EQ(seen[0].block_start, 21);
+  EXPECT_EQ(seen[0].block_length, 2);
+  EXPECT_EQ(text_seen, "20   \r\nabcdefghijklmnopqrstuvwxyz\r\n");
+  EXPECT_FALSE(r.con.exists(25));
+  EXPECT_EQ(r.dir.get("info"), "23   \r\nabcdefghijklmno!pqrstuvwxyz\r\n");
+
+  // Straight from the hook: no action runs for an entry outside 1 to 8.
+  UserMenuRequest q;
+  q.mode = 1;
+  for (int entry : {0, 9}) {
+    q.entry = entry;
+    auto a = pantry::answer_user_menu(r.con, r.actions, q);
+    EXPECT_EQ(a.mode, 1);
+    EXPECT_EQ(a.cursor + a.block_start + a.block_length + a.top_line + a.mark_start + a.mark_length, 0);
+  }
+  EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST(PantryHook, ARunTimeErrorInAnActionIsReportedAndEditingGoesOn) {
+  Rig r;
+  r.dir.put("info", "20   \r\ntext\r\n");
+  r.actions[3] = [](platform::Console& con, const UserMenuRequest&) {
+    con.make_window({25, 0x70, 0x70, "", 8, 10, 6, 50});
+    throw platform::RuntimeError(err::access_denied);
+  };
+  r.term.type("info\r").key(ext(key::alt_f1)).type("4");
+  const auto& s = r.pass_until_keys_run_out();
+  EXPECT_EQ(row_at(s, 10, 10, 60), "┌──────────────────────────ERROR───────────────────────────┐");
+  EXPECT_EQ(row_at(s, 12, 11, 58), " 7005 Access denied");
+  EXPECT_EQ(row_at(s, 14, 11, 58), "  Press the Space Bar or Esc to Continue");
+
+  Rig on;
+  on.dir.put("info", "7    \r\ntext\r\n");
+  on.actions[3] = r.actions[3];
+  on.term.type("info\r").key(ext(key::alt_f1)).type("4").type(" ").type("more ").key(fkey(10));
+  on.pass();
+  EXPECT_FALSE(on.con.exists(25));
+  EXPECT_FALSE(on.con.exists(26));
+  EXPECT_EQ(on.dir.get("info"), "12   \r\nmore text\r\n");
+}
+
+TEST(PantryEditor, ItsOwnFileErrorIsShownInTheSmallErrorWindow) {
+  Rig r;
+  r.dir.put("info", "7    \r\none two\r\n");
+  r.term.type("info\r").key(fkey(4)).key(ext(key::end)).key(fkey(4));
+  r.term.type("\x0bwmissing/dir/block\r");
+  const auto& s = r.pass_until_keys_run_out();
+  EXPECT_EQ(row_at(s, 12, 11, 58), " 7003 Path not found");
+
+  Rig on;
+  on.dir.put("info", "7    \r\none two\r\n");
+  on.term.type("info\r").key(fkey(4)).key(ext(key::end)).key(fkey(4));
+  on.term.type("\x0bwmissing/dir/block\r").type("\x1b").type(" three").key(fkey(10));
+  on.pass();
+  EXPECT_EQ(on.dir.get("info"), "20   \r\none two three\r\n");
+}
+
+// A file size limit makes the save's write fail, as a full disk would.
+struct FileSizeLimit {
+  rlimit old{};
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit lim = old;
+    lim.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  void lift() { ::setrlimit(RLIMIT_FSIZE, &old); }
+  ~FileSizeLimit() { lift(); }
+};
+
+TEST(PantryFaults, AFailedSaveLeavesTheOldFileAndGivesTheTextBack) {
+  Rig r;
+  const std::string old = "20      \r\n" + std::string(3000, 'o') + "\r\n";
+  r.dir.put("info", old);
+  std::string at_check;
+  r.actions[0] = [&](platform::Console&, const UserMenuRequest& q) {
+    at_check = r.dir.get("info");
+    EXPECT_NE(q.text->find("NEW"), std::string::npos);  // the edit is still there
+  };
+  FileSizeLimit limit(2000);
+  r.actions[1] = [&](platform::Console&, const UserMenuRequest&) { limit.lift(); };
+  r.term.type("info\r").type("NEW").key(fkey(10));  // the write fails: the report, then the editor
+  r.term.type(" ");
+  r.term.type("\x1bn");                    // the text is not the file's: Esc asks before it goes
+  r.term.key(ext(key::alt_f1)).type("1");  // what is on the disk now
+  r.term.key(ext(key::alt_f1)).type("2");  // room again
+  r.term.key(fkey(10));
+  r.pass();
+  EXPECT_EQ(at_check, old);
+  EXPECT_EQ(r.dir.get("info"),
+            "23      \r\n" + std::string(10, 'o') + "NEW" + std::string(2990, 'o') + "\r\n");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(r.dir.path()))
+    names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ERRMSG.ERR", "info"}));  // no temporary file left
+}
+
+TEST(PantryFaults, AFailedRenameLeavesTheOldFile) {
+  Rig r;
+  const std::string old = "20      \r\nold text\r\n";
+  r.dir.put("info", old);
+  auto chattr = [&](const char* how, const std::string& name) {
+    return std::system(("chattr " + std::string(how) + " " + r.full(name) + " 2>/dev/null").c_str()) == 0;
+  };
+  // An immutable file cannot be replaced, not even by root.
+  r.dir.put("probe", "");
+  if (!chattr("+i", "probe")) GTEST_SKIP() << "no immutable files here";
+  chattr("-i", "probe");
+  r.dir.remove("probe");
+  std::string at_check;
+  r.actions[0] = [&](platform::Console&, const UserMenuRequest&) { chattr("+i", "info"); };
+  r.actions[1] = [&](platform::Console&, const UserMenuRequest&) {
+    at_check = r.dir.get("info");
+    chattr("-i", "info");
+  };
+  r.term.type("info\r").type("NEW").key(ext(key::alt_f1)).type("1");
+  r.term.key(fkey(10)).type(" ");  // the save fails: the report, then the editor
+  r.term.key(ext(key::alt_f1)).type("2").key(fkey(10));
+  r.pass();
+  chattr("-i", "info");
+  EXPECT_EQ(at_check, old);
+  EXPECT_EQ(r.dir.get("info"), "23      \r\nold text\r\nNEW");
+}
+
+TEST(PantryPass, PassesReleaseWhatTheyUse) {
+  Rig r;
+  r.dir.put("info", "7    \r\nabc\r\n");
+  r.dir.put("empty", "");
+  int fds = open_descriptors();
+  for (int i = 0; i < 50; ++i) {
+    r.term.type("info\r").type("x").key(fkey(10));
+    r.pass();
+    r.term.type("empty\r");
+    EXPECT_THROW(r.pass(), platform::ReturnToMenu);
+  }
+  EXPECT_EQ(open_descriptors(), fds);
+  // Each pass came back where the last one ended, whatever the first line became.
+  std::string text = r.dir.get("info");
+  EXPECT_EQ(text.substr(text.find('\n') + 1), std::string(50, 'x') + "abc\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include "pantry/store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "platform/error.h"
+#include "platform/files.h"
+
+namespace pantry {
+
+namespace {
+
+constexpr long default_position = 20;
+
+// A whole number with blanks around it, as wide as a long: positions in a
+// large file pass the 16-bit numbers of other lines.
+bool whole_number(std::string_view s, long* value) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool negative = i < s.size() && s[i] == '-';
+  if (negative) ++i;
+  std::size_t digits = i;
+  long v = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    if (i - digits >= 18) return false;
+    v = v * 10 + (s[i] - '0');
+    ++i;
+  }
+  if (i == digits) return false;
+  while (i < s.size() && s[i] == ' ') ++i;
+  if (i != s.size()) return false;
+  if (value) *value = negative ? -v : v;
+  return true;
+}
+
+bool all_blank(std::string_view s) {
+  return s.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string field(long position) {
+  return std::to_string(position) + "    ";
+}
+
+// The first line of a file and its line end, read only as far as needed.
+// Nothing when the file is gone.
+std::optional<std::string> read_head(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    platform::raise_file_error(errno, "open " + path);
+  }
+  std::string head;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      ::close(fd);
+      platform::raise_file_error(e, "read " + path);
+    }
+    head.append(buf, static_cast<std::size_t>(n));
+    if (n == 0 || head.find('\n') != std::string::npos) break;
+  }
+  ::close(fd);
+  return head;
+}
+
+}  // namespace
+
+long start_position(std::string_view first_line) {
+  long v = default_position;
+  return whole_number(first_line, &v) ? v : default_position;
+}
+
+PositionChange position_change(std::string_view head, long position) {
+  std::size_t nl = head.find('\n');
+  std::size_t line_len = nl == std::string_view::npos ? head.size() : nl;
+  bool crlf = nl != std::string_view::npos && nl > 0 && head[nl - 1] == '\r';
+  if (crlf) --line_len;
+  std::string_view line = head.substr(0, line_len);
+  std::string line_end = nl == std::string_view::npos || crlf ? "\r\n" : "\n";
+
+  PositionChange c;
+  if (whole_number(line, nullptr) || all_blank(line)) {
+    std::string number = std::to_string(position);
+    if (number.size() <= line.size()) {
+      // Over the old number, as before, with as many of the four blanks as
+      // the line holds, and blanks to its end so that no digit of a longer
+      // old number is left: the file keeps its length and the text its place.
+      c.text = number;
+      c.text.append(line.size() - number.size(), ' ');
+      c.replace = line.size();
+      c.position = position;
+      return c;
+    }
+    // The number is longer than the line: the line becomes the whole field
+    // and what follows it moves along.
+    c.replace = line.size();
+    long p = position;
+    if (static_cast<std::size_t>(position) > line.size()) {
+      for (;;) {
+        long next = position + static_cast<long>(field(p).size()) - static_cast<long>(line.size());
+        if (next == p) break;
+        p = next;
+      }
+    }
+    c.text = field(p);
+    c.position = p;
+    return c;
+  }
+  // The user's words: a new position line above them.
+  long p = position;
+  for (;;) {
+    long next = position + static_cast<long>(field(p).size() + line_end.size());
+    if (next == p) break;
+    p = next;
+  }
+  c.replace = 0;
+  c.text = field(p) + line_end;
+  c.position = p;
+  return c;
+}
+
+void store_text(const std::string& path, std::string& text, long& position) {
+  PositionChange c = position_change(text, position);
+  text.replace(0, c.replace, c.text);
+  position = c.position;
+  platform::save_file_atomically(path, text);
+}
+
+void store_position(const std::string& path, long position) {
+  auto head = read_head(path);
+  if (!head) return;
+  PositionChange c = position_change(*head, position);
+  if (c.replace == c.text.size()) {
+    // A few bytes of the same length in one write: no word can be lost,
+    // and ending an edit need not wait for the disk.
+    platform::File f(path, platform::File::Mode::modify);
+    f.rewind();
+    f.write(c.text);
+    f.close();
+    return;
+  }
+  std::string all;
+  {
+    platform::File f(path, platform::File::Mode::read);
+    all = f.read_all();
+    f.close();
+  }
+  all.replace(0, c.replace, c.text);
+  platform::save_file_atomically(path, all);
+}
+
+}  // namespace pantry

@@ -1,0 +1,45 @@
+// Storing the result of an edit: the text after F10, and in both cases the
+// cursor position in the position line at the start of the file.
+//
+// Neither can cost the user's words. The text is saved through a temporary
+// file and a rename. The number goes over the old one in the first line,
+// followed by as many of its four blanks as the line holds and blanks to
+// the line's end, so the file keeps its length. A number longer than the
+// line makes the line the whole field (the number and four blanks), and a
+// first line that is not a position line at all but the user's words gets
+// a new position line above it; the stored position then counts the bytes
+// that moved, so that the cursor comes back on the same text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pantry {
+
+// The start position a first line gives (read without its CR and LF): its
+// whole number when it holds one with nothing but blanks around it,
+// otherwise 20.
+long start_position(std::string_view first_line);
+
+// The change of a text's start that stores a position: the first `replace`
+// bytes become `text`, and `position` is the value written (the cursor's
+// offset in the changed text).
+struct PositionChange {
+  std::size_t replace = 0;
+  std::string text;
+  long position = 0;
+};
+// head: the start of the file, at least its first line and line end when it
+// has one (the whole file will do).
+PositionChange position_change(std::string_view head, long position);
+
+// After F10: the edited text with its position line, saved safely. The
+// text is changed in place to what was saved; position is updated too.
+void store_text(const std::string& path, std::string& text, long& position);
+
+// After Esc: only the position line. A change that keeps the file's length
+// is one write at the start of the file; any other goes through a whole
+// safe save. A file that is gone meanwhile is left gone.
+void store_position(const std::string& path, long position);
+
+}  // namespace pantry

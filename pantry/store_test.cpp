@@ -1,0 +1,133 @@
+#include "pantry/store.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "pantry/pantry.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using pantry::position_change;
+using pantry::start_position;
+using testing_support::TempDir;
+
+TEST(StartPosition, AWholeNumberWithBlanksAroundItElse20) {
+  struct Case {
+    const char* line;
+    long want;
+  } cases[] = {
+      {"20   ", 20}, {"Shopping", 20}, {"  57", 57},       {"57  ", 57}, {"-3", -3},
+      {"", 20},      {"   ", 20},      {"12 eggs", 20},    {"\t5", 20},  {"+5", 20},
+      {"5-", 20},    {"- 5", 20},      {"100000", 100000},  // positions of large files pass 16 bits
+  };
+  for (const auto& c : cases) EXPECT_EQ(start_position(c.line), c.want) << '"' << c.line << '"';
+}
+
+// Each case: the file's start, the cursor's offset, and the file's start
+// after the store with the offset that was written.
+TEST(PositionChange, StoresThePositionWithoutCostingAWord) {
+  struct Case {
+    const char* what;
+    std::string head;
+    long position;
+    std::string want;
+    long want_position;
+  } cases[] = {
+      {"fits over the old number", "20   \r\nabc", 5, "5    \r\nabc", 5},
+      {"blanks follow to the line end", "12345678\r\nabc", 7, "7       \r\nabc", 7},
+      {"as many blanks as the line holds", "20   \r\nabc", 20, "20   \r\nabc", 20},
+      {"a number as long as the line", "20   \r\nabc", 99999, "99999\r\nabc", 99999},
+      {"a longer number rewrites the line, CR LF kept", "20   \r\nabc", 100000, "100005    \r\nabc", 100005},
+      {"the text moves by the digits and the blanks", "1\r\nabc", 12, "17    \r\nabc", 17},
+      {"a cursor inside the first line stays", "1\r\nabc", 1, "1\r\nabc", 1},
+      {"blanks before the number", "  57\r\nx", 57, "57  \r\nx", 57},
+      {"a blank line is a position line", "   \nabc", 7, "7  \nabc", 7},
+      {"the user's words get a line above them", "Shopping\r\nmilk", 12, "20    \r\nShopping\r\nmilk", 20},
+      {"LF line ends stay LF", "Shopping\nmilk", 12, "19    \nShopping\nmilk", 19},
+      {"a number followed by words is words", "12 eggs\r\n", 3, "11    \r\n12 eggs\r\n", 11},
+      {"an empty text", "", 0, "0    ", 0},
+      {"no line end at all", "Shopping", 3, "11    \r\nShopping", 11},
+  };
+  for (const auto& c : cases) {
+    auto ch = position_change(c.head, c.position);
+    std::string got = c.head;
+    got.replace(0, ch.replace, ch.text);
+    EXPECT_EQ(got, c.want) << c.what;
+    EXPECT_EQ(ch.position, c.want_position) << c.what;
+    // Read back, the line gives the same number.
+    std::string first = got.substr(0, got.find_first_of("\r\n"));
+    EXPECT_EQ(start_position(first), ch.position) << c.what;
+  }
+}
+
+TEST(StorePosition, SameLengthIsWrittenInPlaceOtherwiseSavedWhole) {
+  TempDir dir;
+  const std::string body = std::string("line\r\n") + std::string(5000, 'x') + "\r\n";
+  dir.put("info", "20      \r\n" + body);
+  ::chmod((dir / "info").c_str(), 0640);
+  pantry::store_position(dir / "info", 123);
+  EXPECT_EQ(dir.get("info"), "123     \r\n" + body);
+
+  dir.put("shop", "Shopping\r\nmilk\r\n");
+  pantry::store_position(dir / "shop", 12);
+  EXPECT_EQ(dir.get("shop"), "20    \r\nShopping\r\nmilk\r\n");
+
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "info").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  // A file deleted while it was edited stays deleted.
+  pantry::store_position(dir / "gone", 5);
+  EXPECT_FALSE(dir.has("gone"));
+}
+
+TEST(StoreText, SavesTheTextWithItsPositionLineAndKeepsTheMode) {
+  TempDir dir;
+  dir.put("diet", "old");
+  ::chmod((dir / "diet").c_str(), 0604);
+  std::string text = "20   \r\nnew text\r\n";
+  long position = 10;
+  pantry::store_text(dir / "diet", text, position);
+  EXPECT_EQ(dir.get("diet"), "10   \r\nnew text\r\n");
+  EXPECT_EQ(position, 10);
+  EXPECT_EQ(text, dir.get("diet"));
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "diet").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
+}
+
+TEST(RecoveryPath, ADotNameBesideTheFile) {
+  EXPECT_EQ(pantry::recovery_path("/home/cook/info"), "/home/cook/.info.recover");
+  EXPECT_EQ(pantry::recovery_path("info"), ".info.recover");
+}
+
+TEST(HeadingWindow, KeywordTableInOrderOnTheNameInCapitals) {
+  struct Case {
+    const char* name;
+    int want;
+  } cases[] = {
+      {"C:\\FOOD\\MYRECIPE", 16},
+      {"/home/cook/MYRECIPE", 16},
+      {"/home/cook/myrecipe", 16},
+      {"/home/cook/RECORDS", 17},
+      {"/home/cook/COMBO", 18},
+      {"/home/cook/XEXTRA", 19},
+      {"/home/cook/INFO", 0},
+      {"/home/cook/info", 0},
+      {"C:\\RECIPE\\AB", 16},  // a keyword in the directory, near the end
+      {"/food/recipe/ab", 16},
+      {"/food/recipe/abc", 0},  // one character more and it is out of the tail
+      {"/x/RECIPERECORD", 17},  // only RECORD is in the last nine
+      {"/x/RECORDRECIPE", 16},
+      {"/x/RECIPE-RECORD-COMBO", 18},
+      {"REC", 0},
+      {"RECIPE", 0},  // not longer than 8 characters
+      {"MYRECIPE", 0},
+      {"ARECORD", 0},
+      {"/tmp/RECIPE\xC3\xA9\xC3\xA9", 16},  // characters, not bytes
+  };
+  for (const auto& c : cases) EXPECT_EQ(pantry::heading_window(c.name), c.want) << c.name;
+}
+
+}  // namespace

@@ -1,0 +1,504 @@
+// The editor's screen loop: draws the state into the front window, reads a
+// key, hands it to the key handler and does the commands that need the
+// screen (prompts, help, the user menu, the end). Errors of its own file
+// operations and of the user-menu hook go to the facility error report and
+// editing goes on.
+#include "platform/editor/editor.h"
+
+#include <algorithm>
+
+#include "platform/editor/editor_keys.h"
+#include "platform/editor/editor_state.h"
+#include "platform/editor/recovery.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "platform/visible_text.h"
+
+namespace platform {
+
+namespace {
+
+std::string utf8(const std::u32string& cells) {
+  std::string out;
+  for (char32_t c : cells) append_utf8(out, c);
+  return out;
+}
+
+// Visible text cut or padded with blanks to exactly `cells` cells.
+std::string padded(const std::string& visible, std::size_t cells) {
+  std::string out = fit_cells(visible, cells);
+  out.append(cells - cell_count(out), ' ');
+  return out;
+}
+
+std::string expand_tabs(const std::string& line) {
+  std::string out;
+  std::size_t col = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == '\t') {
+      std::size_t stop = (col / 8 + 1) * 8;
+      out.append(stop - col, ' ');
+      col = stop;
+      ++i;
+    } else {
+      std::size_t j = i;
+      decode_char(line, j);
+      out.append(line, i, j - i);
+      i = j;
+      ++col;
+    }
+  }
+  return out;
+}
+
+std::optional<std::size_t> parse_count(const std::string& s) {
+  std::size_t i = 0, n = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  std::size_t digits = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - digits < 18)
+    n = n * 10 + static_cast<std::size_t>(s[i++] - '0');
+  if (i == digits) return std::nullopt;
+  while (i < s.size() && s[i] == ' ') ++i;
+  if (i != s.size()) return std::nullopt;
+  return n;
+}
+
+class EditorScreen {
+ public:
+  EditorScreen(Console& con, EditorCall& call);
+  ~EditorScreen();
+  EditorScreen(const EditorScreen&) = delete;
+  EditorScreen& operator=(const EditorScreen&) = delete;
+  EditorResult run();
+
+ private:
+  void draw();
+  void draw_header();
+  void draw_status(const std::string& visible);
+  void highlight(int screen_row, int screen_col, int cells);
+  void put_row(int row, const std::string& visible, int cols, int rows);
+  std::optional<Key> next_key();
+  std::optional<std::string> prompt(const std::string& question);
+  bool ask_yes(const std::string& question);
+  void report(int number);
+  void restore_screen();
+  void show_help();
+  int choose_entry();
+  void run_user_menu(int entry);
+  void write_block();
+  void read_file();
+  void goto_line();
+  void search(bool again);
+
+  Console& con_;
+  EditorCall& call_;
+  int win_;
+  WindowInfo info_;
+  int area_row_ = 0, area_col_ = 0;  // the text area on the screen
+  bool status_in_window_ = false;
+  std::uint8_t attr_ = 7;
+  std::string message_;
+  std::string last_search_;
+  EditorState state_;
+  EditorKeys keys_;
+};
+
+int text_rows_of(const WindowInfo& i, bool status_in_window) {
+  return i.text_rows - 1 - (status_in_window ? 1 : 0);
+}
+
+bool status_below(const WindowInfo& i) {
+  return i.spec.row + i.spec.height < screen_rows;
+}
+
+EditorScreen::EditorScreen(Console& con, EditorCall& call)
+    : con_(con),
+      call_(call),
+      win_(con.current()),
+      info_(con.info()),
+      status_in_window_(!status_below(info_)),
+      attr_(static_cast<std::uint8_t>(info_.spec.attr)),
+      state_(std::move(call.text), call.start_position,
+             std::max(1, text_rows_of(info_, !status_below(info_))), std::max(1, info_.text_cols - 1)) {
+  if (text_rows_of(info_, status_in_window_) < 1 || info_.text_cols < 2)
+    throw RuntimeError(err::window_fit, "editor window too small");
+  bool framed = info_.spec.frame_attr != 0;
+  area_row_ = info_.spec.row + (framed ? 1 : 0);
+  area_col_ = info_.spec.col + (framed ? 1 : 0);
+  if (!status_in_window_) {
+    con_.make_window({editor_window::status, swapped_attr(attr_), 0, "", screen_rows - 1, 0, 1, screen_cols});
+    con_.select(win_);
+  }
+  if (call_.text_changed) state_.text().mark_changed();
+  con_.clear();
+}
+
+EditorScreen::~EditorScreen() {
+  con_.remove(editor_window::status, true);
+  if (con_.exists(win_)) con_.select(win_);
+}
+
+void EditorScreen::highlight(int screen_row, int screen_col, int cells) {
+  Screen& s = con_.raw_screen();
+  for (int c = screen_col; c < screen_col + cells && c < screen_cols; ++c) {
+    Cell& cell = s.at(screen_row, c);
+    cell.attr = swapped_attr(cell.attr);
+  }
+}
+
+// One row of the current window, never its last cell on the last row (a
+// write there would scroll the window).
+void EditorScreen::put_row(int row, const std::string& visible, int cols, int rows) {
+  int cells = row == rows - 1 ? cols - 1 : cols;
+  con_.move_to(row, 0);
+  con_.write(padded(visible, static_cast<std::size_t>(cells)));
+}
+
+void EditorScreen::draw_header() {
+  con_.select(win_);
+  auto line = state_.cursor_line();
+  std::string right = "Line " + (line ? std::to_string(*line) : std::string("?")) + "  Col " +
+                      std::to_string(state_.cursor_column()) +
+                      (state_.overwrite() ? "  Overwrite " : "  Insert ");
+  if (state_.marking()) right = "Marking  " + right;
+  std::string names = call_.header1.empty() ? call_.header2 : call_.header1 + "  " + call_.header2;
+  int cols = info_.text_cols;
+  int room = cols - static_cast<int>(right.size()) - 2;
+  std::string left = std::string(" ").append(
+      fit_cells(visible_text(names), static_cast<std::size_t>(std::max(room, 0)), true));
+  std::string header =
+      padded(left, static_cast<std::size_t>(std::max(cols - static_cast<int>(right.size()), 0))) + right;
+  put_row(0, header, cols, info_.text_rows);
+  highlight(area_row_, area_col_, cols);
+}
+
+void EditorScreen::draw_status(const std::string& visible) {
+  if (status_in_window_) {
+    con_.select(win_);
+    put_row(info_.text_rows - 1, visible, info_.text_cols, info_.text_rows);
+    highlight(area_row_ + info_.text_rows - 1, area_col_, info_.text_cols);
+  } else {
+    if (!con_.exists(editor_window::status))
+      con_.make_window(
+          {editor_window::status, swapped_attr(attr_), 0, "", screen_rows - 1, 0, 1, screen_cols});
+    con_.select(editor_window::status);
+    put_row(0, visible, screen_cols, 1);
+  }
+  con_.select(win_);
+}
+
+void EditorScreen::draw() {
+  con_.select(win_);
+  draw_header();
+  std::vector<ViewRow> rows = state_.visible_rows();
+  std::size_t b0 = state_.block_begin(), b1 = state_.block_end();
+  std::size_t h0 = state_.highlight_begin(), h1 = state_.highlight_end();
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    int row = 1 + static_cast<int>(r);
+    con_.move_to(row, 0);
+    con_.write(utf8(rows[r].cells));
+    for (std::size_t c = 0; c < rows[r].offsets.size(); ++c) {
+      std::size_t off = rows[r].offsets[c];
+      if (off == EditorState::npos) continue;
+      if ((off >= b0 && off < b1) || (off >= h0 && off < h1))
+        highlight(area_row_ + row, area_col_ + static_cast<int>(c), 1);
+    }
+  }
+  draw_status(message_.empty() ? visible_text(call_.status_line) : message_);
+  con_.move_to(1 + state_.cursor_view_row(), state_.cursor_view_col());
+}
+
+std::optional<Key> EditorScreen::next_key() {
+  draw();
+  // Line numbers of a large text are counted while no key waits.
+  if (!state_.text().all_counted()) {
+    con_.present();
+    while (state_.text().count_some(1 << 20)) {
+      if (auto k = con_.poll_key()) {
+        if (k->is(key::ctrl_z)) continue;
+        return k;
+      }
+    }
+    draw_header();
+    con_.move_to(1 + state_.cursor_view_row(), state_.cursor_view_col());
+  }
+  return con_.read_key();
+}
+
+std::optional<std::string> EditorScreen::prompt(const std::string& question) {
+  draw_status(question);
+  if (status_in_window_)
+    con_.move_to(info_.text_rows - 1, static_cast<int>(cell_count(question)));
+  else {
+    con_.select(editor_window::status);
+    con_.move_to(0, static_cast<int>(cell_count(question)));
+  }
+  auto answer = con_.read_line(255);
+  con_.select(win_);
+  return answer;
+}
+
+bool EditorScreen::ask_yes(const std::string& question) {
+  draw_status(question);
+  if (!status_in_window_) {
+    con_.select(editor_window::status);
+    con_.move_to(0, static_cast<int>(cell_count(question)));
+  }
+  auto k = con_.read_key();
+  con_.select(win_);
+  return k && (k->is('y') || k->is('Y'));
+}
+
+void EditorScreen::report(int number) {
+  if (call_.report_error) {
+    call_.report_error(number);
+  } else {
+    message_ = "Error " + std::to_string(number);
+  }
+  restore_screen();
+}
+
+// After a report or a user-menu action, which may have covered or taken
+// windows: the editor's own come back.
+void EditorScreen::restore_screen() {
+  if (!con_.exists(win_)) throw RuntimeError(err::window_missing, "editor window gone");
+  con_.select(win_);
+  if (!status_in_window_ && !con_.exists(editor_window::status))
+    con_.make_window({editor_window::status, swapped_attr(attr_), 0, "", screen_rows - 1, 0, 1, screen_cols});
+  con_.select(win_);
+}
+
+void EditorScreen::show_help() {
+  std::vector<std::string> lines;
+  try {
+    File f(call_.help_file, File::Mode::read);
+    while (auto l = f.read_line()) lines.push_back(visible_text(expand_tabs(*l)));
+    f.close();
+  } catch (const RuntimeError& e) {
+    report(e.number);
+    return;
+  }
+  int frame = info_.spec.frame_attr != 0 ? info_.spec.frame_attr : attr_;
+  con_.make_window({editor_window::help, attr_, frame, " HELP   PgUp PgDn Home End   Esc: back to the text ",
+                    0, 0, screen_rows, screen_cols});
+  WindowInfo h = con_.info();
+  int page = h.text_rows;
+  int last_first = std::max(0, static_cast<int>(lines.size()) - page);
+  int first = 0;
+  for (;;) {
+    for (int r = 0; r < page; ++r) {
+      std::size_t i = static_cast<std::size_t>(first + r);
+      put_row(r, i < lines.size() ? lines[i] : std::string(), h.text_cols, h.text_rows);
+    }
+    con_.move_to(0, 0);
+    auto k = con_.read_key();
+    if (!k || k->is(key::esc) || k->is(key::enter) || k->is_ext(key::f1) || k->is_ext(key::f10)) break;
+    if (k->is_ext(key::pgdn) || k->is(' ')) first += page - 1;
+    if (k->is_ext(key::pgup)) first -= page - 1;
+    if (k->is_ext(key::down)) ++first;
+    if (k->is_ext(key::up)) --first;
+    if (k->is_ext(key::home) || k->is_ext(key::ctrl_home)) first = 0;
+    if (k->is_ext(key::end) || k->is_ext(key::ctrl_end)) first = last_first;
+    first = std::clamp(first, 0, last_first);
+  }
+  con_.remove(editor_window::help, true);
+  con_.select(win_);
+}
+
+int EditorScreen::choose_entry() {
+  const UserMenu& menu = call_.menu ? *call_.menu : editor_user_menu();
+  int frame = info_.spec.frame_attr != 0 ? info_.spec.frame_attr : attr_;
+  con_.make_window({editor_window::user_menu, attr_, frame, "Application keys", 6, 24, 13, 32});
+  WindowInfo m = con_.info();
+  bool framed = m.spec.frame_attr != 0;
+  int top = m.spec.row + (framed ? 1 : 0), left = m.spec.col + (framed ? 1 : 0);
+  int chosen = 1;
+  int entry = 0;
+  for (;;) {
+    for (int n = 1; n <= UserMenu::entries; ++n)
+      put_row(n, "  " + std::to_string(n) + "  " + visible_text(menu.label(n)), m.text_cols, m.text_rows);
+    put_row(m.text_rows - 1, " Enter or 1-8: run  Esc: back", m.text_cols, m.text_rows);
+    highlight(top + chosen, left, m.text_cols);
+    con_.move_to(chosen, 1);
+    auto k = con_.read_key();
+    if (!k || k->is(key::esc)) break;
+    if (!k->is_ext() && k->ch >= '1' && k->ch <= '8') {
+      entry = static_cast<int>(k->ch - '0');
+      break;
+    }
+    if (k->is(key::enter)) {
+      entry = chosen;
+      break;
+    }
+    if (k->is_ext(key::down)) chosen = chosen % UserMenu::entries + 1;
+    if (k->is_ext(key::up)) chosen = (chosen + UserMenu::entries - 2) % UserMenu::entries + 1;
+    if (k->is_ext(key::home)) chosen = 1;
+    if (k->is_ext(key::end)) chosen = UserMenu::entries;
+  }
+  con_.remove(editor_window::user_menu, true);
+  con_.select(win_);
+  return entry;
+}
+
+void EditorScreen::run_user_menu(int entry) {
+  if (!call_.user_menu) return;
+  UserMenuAnswer a;
+  {
+    std::string snapshot = state_.str();
+    UserMenuRequest req;
+    req.entry = entry;
+    req.text = &snapshot;
+    req.cursor = static_cast<long>(state_.cursor()) + 1;
+    req.block_start = state_.has_block() ? static_cast<long>(state_.block_begin()) + 1 : 0;
+    req.block_length = static_cast<long>(state_.block_end() - state_.block_begin());
+    req.mode = state_.overwrite() ? 1 : 0;
+    try {
+      a = call_.user_menu(req);
+    } catch (const RuntimeError& e) {
+      report(e.number);
+      return;
+    } catch (const ReturnToMenu&) {
+      // An action that gives up this way still comes back to the same edit.
+      restore_screen();
+      return;
+    }
+  }
+  restore_screen();
+  auto offset = [](long v) { return static_cast<std::size_t>(v - 1); };
+  if (a.cursor > 0) state_.set_cursor(offset(a.cursor));
+  if (a.block_start > 0 || a.block_length > 0) {
+    std::size_t begin = a.block_start > 0 ? offset(a.block_start) : state_.block_begin();
+    std::size_t len = a.block_length > 0 ? static_cast<std::size_t>(a.block_length)
+                                         : state_.block_end() - state_.block_begin();
+    state_.set_block(begin, begin + len);
+  }
+  if (a.top_line > 0) state_.set_top_line(static_cast<std::size_t>(a.top_line));
+  if (a.mark_start > 0 && a.mark_length > 0)
+    state_.set_highlight(offset(a.mark_start),
+                         offset(a.mark_start) + static_cast<std::size_t>(a.mark_length));
+  state_.set_overwrite(a.mode == 1);
+}
+
+void EditorScreen::write_block() {
+  auto name = prompt("Write block to file: ");
+  if (!name || name->empty()) return;
+  try {
+    save_file_atomically(*name, state_.block_text());
+    message_ = "Block written to " + visible_text(*name);
+  } catch (const RuntimeError& e) {
+    report(e.number);
+  }
+}
+
+void EditorScreen::read_file() {
+  auto name = prompt("Read file: ");
+  if (!name || name->empty()) return;
+  try {
+    File f(*name, File::Mode::read);
+    std::string text = f.read_all();
+    f.close();
+    state_.insert_as_block(text);
+  } catch (const RuntimeError& e) {
+    report(e.number);
+  }
+}
+
+void EditorScreen::goto_line() {
+  auto answer = prompt("Go to line: ");
+  if (!answer || answer->empty()) return;
+  auto n = parse_count(*answer);
+  if (!n || !state_.goto_line(*n)) message_ = "No line " + visible_text(*answer);
+}
+
+void EditorScreen::search(bool again) {
+  std::string needle = last_search_;
+  if (!again || needle.empty()) {
+    auto answer = prompt("Search for: ");
+    if (!answer) return;
+    if (!answer->empty()) needle = *answer;
+  }
+  if (needle.empty()) return;
+  last_search_ = needle;
+  bool wrapped = false;
+  if (!state_.search(needle, wrapped))
+    message_ = "Not found: " + visible_text(needle);
+  else if (wrapped)
+    message_ = "Search went on from the start of the text";
+}
+
+EditorResult EditorScreen::run() {
+  RecoveryGuard recovery(call_.recovery_path, state_.text());
+  try {
+    for (;;) {
+      auto k = next_key();
+      if (!k) continue;
+      message_.clear();
+      KeyOutcome o = keys_.handle(state_, *k);
+      switch (o.command) {
+        case EditorCommand::none:
+          break;
+        case EditorCommand::help:
+          show_help();
+          break;
+        case EditorCommand::goto_line:
+          goto_line();
+          break;
+        case EditorCommand::search:
+          search(false);
+          break;
+        case EditorCommand::search_again:
+          search(true);
+          break;
+        case EditorCommand::write_block:
+          write_block();
+          break;
+        case EditorCommand::read_file:
+          read_file();
+          break;
+        case EditorCommand::app_menu:
+          if (int entry = choose_entry()) run_user_menu(entry);
+          break;
+        case EditorCommand::user_menu:
+          run_user_menu(o.entry);
+          break;
+        case EditorCommand::no_block:
+          message_ = "No block marked: F4 at its start and end, or Shift with the cursor keys";
+          break;
+        case EditorCommand::not_into_block:
+          message_ = "The cursor is inside the block";
+          break;
+        case EditorCommand::save: {
+          EditorResult r;
+          r.position = static_cast<long>(state_.cursor());
+          r.status = 0;
+          r.text = state_.text().take();
+          return r;
+        }
+        case EditorCommand::quit:
+          if (state_.changed() && !ask_yes("Text changed: end without saving? (y/n)")) break;
+          {
+            EditorResult r;
+            r.position = static_cast<long>(state_.cursor());
+            r.status = 1;
+            r.text = state_.text().take_original();
+            return r;
+          }
+      }
+    }
+  } catch (...) {
+    // Ctrl-Break, or anything else that ends the program from here: the
+    // unsaved text goes to the recovery file first.
+    editor_emergency_save();
+    throw;
+  }
+}
+
+}  // namespace
+
+EditorResult run_editor(Console& con, EditorCall call) {
+  EditorScreen screen(con, call);
+  return screen.run();
+}
+
+}  // namespace platform

@@ -1,0 +1,150 @@
+#include "platform/editor/editor_keys.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char32_t ctrl(char c) {
+  return static_cast<char32_t>(c - 'a' + 1);
+}
+
+bool motion_of(const Key& k, Motion& m) {
+  if (!k.is_ext()) return false;
+  switch (k.scan) {
+    case key::left:
+      m = Motion::left;
+      return true;
+    case key::right:
+      m = Motion::right;
+      return true;
+    case key::up:
+      m = Motion::up;
+      return true;
+    case key::down:
+      m = Motion::down;
+      return true;
+    case key::home:
+      m = Motion::home;
+      return true;
+    case key::end:
+      m = Motion::end;
+      return true;
+    case key::pgup:
+      m = Motion::page_up;
+      return true;
+    case key::pgdn:
+      m = Motion::page_down;
+      return true;
+    case key::ctrl_home:
+    case key::ctrl_pgup:
+      m = Motion::text_start;
+      return true;
+    case key::ctrl_end:
+    case key::ctrl_pgdn:
+      m = Motion::text_end;
+      return true;
+    case key::ctrl_left:
+      m = Motion::word_left;
+      return true;
+    case key::ctrl_right:
+      m = Motion::word_right;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+KeyOutcome EditorKeys::second_key(const Key& k) {
+  Prefix p = prefix_;
+  prefix_ = Prefix::none;
+  if (p == Prefix::alt_f1) {
+    if (!k.is_ext() && k.ch >= '1' && k.ch <= '8')
+      return {EditorCommand::user_menu, static_cast<int>(k.ch - '0')};
+    return {};
+  }
+  if (k.is('w') || k.is('W') || k.is(ctrl('w'))) return {EditorCommand::write_block};
+  if (k.is('r') || k.is('R') || k.is(ctrl('r'))) return {EditorCommand::read_file};
+  return {};
+}
+
+KeyOutcome EditorKeys::handle(EditorState& s, const Key& k) {
+  s.clear_highlight();
+  if (prefix_ != Prefix::none) {
+    s.end_shift();
+    KeyOutcome o = second_key(k);
+    if (o.command == EditorCommand::write_block && !s.has_block()) return {EditorCommand::no_block};
+    return o;
+  }
+  Motion m;
+  if (motion_of(k, m)) {
+    s.move(m, k.shift);
+    return {};
+  }
+  s.end_shift();
+  if (k.is_ext()) {
+    switch (k.scan) {
+      case key::del:
+        s.del();
+        return {};
+      case key::ins:
+        s.set_overwrite(!s.overwrite());
+        return {};
+      case key::f1:
+        return {EditorCommand::help};
+      case key::f1 + 1:
+        return {EditorCommand::goto_line};
+      case key::f1 + 2:
+        return {EditorCommand::search};
+      case key::f1 + 3:
+        s.mark();
+        return {};
+      case key::f1 + 4:
+        return {s.copy_block() ? EditorCommand::none : EditorCommand::no_block};
+      case key::f1 + 5:
+        if (!s.has_block()) return {EditorCommand::no_block};
+        return {s.move_block() ? EditorCommand::none : EditorCommand::not_into_block};
+      case key::f1 + 6:
+        return {s.delete_block() ? EditorCommand::none : EditorCommand::no_block};
+      case key::f1 + 8:
+        return {EditorCommand::app_menu};
+      case key::f10:
+        return {EditorCommand::save};
+      case key::alt_f1:
+        prefix_ = Prefix::alt_f1;
+        return {};
+      default:
+        return {};
+    }
+  }
+  switch (k.ch) {
+    case key::esc:
+      return {EditorCommand::quit};
+    case key::enter:
+    case U'\n':
+      s.new_line();
+      return {};
+    case key::backspace:
+    case 0x7F:
+      s.backspace();
+      return {};
+    case key::tab:
+      s.tab();
+      return {};
+    case ctrl('k'):
+      prefix_ = Prefix::ctrl_k;
+      return {};
+    case ctrl('l'):
+      return {EditorCommand::search_again};
+    default:
+      break;
+  }
+  // Other control codes do nothing: a stray one must not land in the text.
+  if (k.ch >= 0x20 && !(k.ch >= 0x7F && k.ch < 0xA0) && !(k.ch >= 0xD800 && k.ch <= 0xDFFF) &&
+      k.ch <= 0x10FFFF)
+    s.type(k.ch);
+  return {};
+}
+
+}  // namespace platform

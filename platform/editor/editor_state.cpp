@@ -1,0 +1,538 @@
+#include "platform/editor/editor_state.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/screen.h"
+#include "platform/visible_text.h"
+
+namespace platform {
+
+namespace {
+
+// Bytes a line of `cols` cells from column `left` can need: a character is
+// at most 4 bytes and takes at least one cell.
+std::size_t bytes_for_columns(int cols) {
+  return 4 * (static_cast<std::size_t>(cols) + 2);
+}
+
+char fold(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool is_word_byte(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
+}
+
+int tab_stop(int col) {
+  return (col / EditorState::tab_width + 1) * EditorState::tab_width;
+}
+
+}  // namespace
+
+EditorState::EditorState(std::string text, long start, int rows, int cols) : text_(std::move(text)) {
+  // The first line end found tells how this text ends its lines.
+  std::size_t nl = text_.find('\n', 0);
+  if (nl != npos) line_end_ = (nl > 0 && text_.at(nl - 1) == '\r') ? "\r\n" : "\n";
+  set_view_size(rows, cols);
+  std::size_t s = start < 0 ? 0 : std::min(static_cast<std::size_t>(start), text_.size());
+  cursor_ = snap(s);
+  keep_cursor_visible(true);
+}
+
+void EditorState::set_view_size(int rows, int cols) {
+  rows_ = std::max(rows, 1);
+  cols_ = std::max(cols, 1);
+  keep_cursor_visible();
+}
+
+std::string EditorState::block_text() const {
+  return text_.slice(block_begin_, block_end_ - block_begin_);
+}
+
+// --- character and line steps
+
+std::size_t EditorState::next_char(std::size_t off) const {
+  if (off >= text_.size()) return text_.size();
+  if (text_.at(off) == '\r' && off + 1 < text_.size() && text_.at(off + 1) == '\n') return off + 2;
+  std::string_view c = text_.chunk_at(off);
+  if (c.size() >= 4) return off + char_length(c, 0);
+  std::string s = text_.slice(off, 4);
+  return off + char_length(s, 0);
+}
+
+std::size_t EditorState::prev_char(std::size_t off) const {
+  if (off == 0) return 0;
+  off = std::min(off, text_.size());
+  if (off >= 2 && text_.at(off - 1) == '\n' && text_.at(off - 2) == '\r') return off - 2;
+  // A valid sequence ending here is always one character: decoding never
+  // swallows a lead byte into the sequence before it.
+  for (std::size_t k = std::min<std::size_t>(4, off); k >= 2; --k) {
+    std::string s = text_.slice(off - k, k);
+    if (char_length(s, 0) == k) return off - k;
+  }
+  return off - 1;
+}
+
+std::size_t EditorState::snap(std::size_t off) const {
+  off = std::min(off, text_.size());
+  if (off == 0 || off == text_.size()) return off;
+  if (text_.at(off) == '\n' && text_.at(off - 1) == '\r') return off - 1;
+  for (std::size_t k = 1; k <= 3 && k <= off; ++k) {
+    std::string s = text_.slice(off - k, 4);
+    if (char_length(s, 0) > k) return off - k;
+  }
+  return off;
+}
+
+std::size_t EditorState::line_start(std::size_t off) const {
+  std::size_t nl = text_.rfind('\n', off);
+  return nl == npos ? 0 : nl + 1;
+}
+
+std::size_t EditorState::line_end_of(std::size_t off) const {
+  std::size_t ls = line_start(off);
+  std::size_t nl = text_.find('\n', off);
+  if (nl == npos) return text_.size();
+  if (nl > ls && text_.at(nl - 1) == '\r') return nl - 1;
+  return nl;
+}
+
+std::size_t EditorState::next_line(std::size_t off) const {
+  std::size_t nl = text_.find('\n', off);
+  return nl == npos ? npos : nl + 1;
+}
+
+std::size_t EditorState::prev_line(std::size_t ls) const {
+  if (ls == 0) return npos;
+  return line_start(ls - 1);
+}
+
+int EditorState::column_of(std::size_t off) const {
+  std::size_t ls = line_start(off);
+  std::string s = text_.slice(ls, off - ls);
+  int col = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    if (s[i] == '\t') {
+      col = tab_stop(col);
+      ++i;
+    } else {
+      decode_char(s, i);
+      ++col;
+    }
+  }
+  return col;
+}
+
+std::size_t EditorState::at_column(std::size_t ls, int goal) const {
+  std::size_t le = line_end_of(ls);
+  std::string s = text_.slice(ls, std::min(le - ls, bytes_for_columns(goal)));
+  int col = 0;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    int w = s[i] == '\t' ? tab_stop(col) - col : 1;
+    if (col + w > goal) break;
+    col += w;
+    if (s[i] == '\t')
+      ++i;
+    else
+      decode_char(s, i);
+  }
+  return ls + i;
+}
+
+// --- view
+
+void EditorState::keep_cursor_visible(bool centre) {
+  std::size_t ls = line_start(cursor_);
+  top_ = line_start(std::min(top_, text_.size()));
+  bool visible = false;
+  if (ls >= top_) {
+    std::size_t p = top_;
+    for (int k = 0; k < rows_ && p != npos && !visible; ++k) {
+      visible = p == ls;
+      p = next_line(p);
+    }
+  }
+  if (!visible) {
+    // Above the view: the cursor's line goes to the top; below it: to the
+    // bottom; after a jump: to the middle.
+    int back = centre ? rows_ / 2 : (ls < top_ ? 0 : rows_ - 1);
+    top_ = ls;
+    for (int k = 0; k < back; ++k) {
+      std::size_t p = prev_line(top_);
+      if (p == npos) break;
+      top_ = p;
+    }
+  }
+  int col = column_of(cursor_);
+  if (col < left_) left_ = col;
+  if (col >= left_ + cols_) left_ = col - cols_ + 1;
+}
+
+std::vector<ViewRow> EditorState::visible_rows() const {
+  std::vector<ViewRow> rows(static_cast<std::size_t>(rows_));
+  std::size_t ls = top_;
+  for (auto& row : rows) {
+    row.cells.assign(static_cast<std::size_t>(cols_), U' ');
+    row.offsets.assign(static_cast<std::size_t>(cols_), npos);
+    if (ls == npos) continue;
+    std::size_t le = line_end_of(ls);
+    std::string s = text_.slice(ls, std::min(le - ls, bytes_for_columns(left_ + cols_)));
+    int col = 0;
+    for (std::size_t i = 0; i < s.size() && col < left_ + cols_;) {
+      std::size_t at = ls + i;
+      int w = 1;
+      char32_t glyph;
+      if (s[i] == '\t') {
+        w = tab_stop(col) - col;
+        glyph = U' ';
+        ++i;
+      } else {
+        glyph = shown_glyph(decode_char(s, i));
+      }
+      for (int k = 0; k < w; ++k, ++col) {
+        int c = col - left_;
+        if (c < 0 || c >= cols_) continue;
+        row.cells[static_cast<std::size_t>(c)] = glyph;
+        row.offsets[static_cast<std::size_t>(c)] = at;
+      }
+    }
+    ls = next_line(ls);
+  }
+  return rows;
+}
+
+int EditorState::cursor_view_row() const {
+  std::size_t ls = line_start(cursor_);
+  std::size_t p = top_;
+  for (int k = 0; k < rows_ && p != npos; ++k) {
+    if (p == ls) return k;
+    p = next_line(p);
+  }
+  return 0;
+}
+
+int EditorState::cursor_view_col() const {
+  return column_of(cursor_) - left_;
+}
+
+std::optional<std::size_t> EditorState::cursor_line() const {
+  auto n = text_.counted_newlines_before(cursor_);
+  if (!n) return std::nullopt;
+  return *n + 1;
+}
+
+int EditorState::cursor_column() const {
+  return column_of(cursor_) + 1;
+}
+
+// --- moves
+
+void EditorState::end_shift() {
+  if (anchor_ && !sticky_) anchor_.reset();
+}
+
+void EditorState::after_move(bool extend) {
+  if (anchor_) {
+    block_begin_ = std::min(*anchor_, cursor_);
+    block_end_ = std::max(*anchor_, cursor_);
+  }
+  if (!extend) end_shift();
+}
+
+void EditorState::move(Motion m, bool extend) {
+  if (extend && !anchor_) {
+    anchor_ = cursor_;
+    sticky_ = false;
+  } else if (!extend) {
+    end_shift();
+  }
+  bool vertical = m == Motion::up || m == Motion::down || m == Motion::page_up || m == Motion::page_down;
+  if (!vertical) goal_col_ = -1;
+  if (vertical && goal_col_ < 0) goal_col_ = column_of(cursor_);
+  switch (m) {
+    case Motion::left:
+      cursor_ = prev_char(cursor_);
+      break;
+    case Motion::right:
+      cursor_ = next_char(cursor_);
+      break;
+    case Motion::home:
+      cursor_ = line_start(cursor_);
+      break;
+    case Motion::end:
+      cursor_ = line_end_of(cursor_);
+      break;
+    case Motion::text_start:
+      cursor_ = 0;
+      break;
+    case Motion::text_end:
+      cursor_ = text_.size();
+      break;
+    case Motion::up: {
+      std::size_t p = prev_line(line_start(cursor_));
+      if (p != npos) cursor_ = at_column(p, goal_col_);
+      break;
+    }
+    case Motion::down: {
+      std::size_t p = next_line(cursor_);
+      if (p != npos) cursor_ = at_column(p, goal_col_);
+      break;
+    }
+    case Motion::page_up:
+    case Motion::page_down: {
+      bool down = m == Motion::page_down;
+      std::size_t ls = line_start(cursor_);
+      for (int k = 0; k + 1 < rows_; ++k) {
+        std::size_t p = down ? next_line(ls) : prev_line(ls);
+        if (p == npos) break;
+        ls = p;
+        std::size_t t = down ? next_line(top_) : prev_line(top_);
+        if (t != npos) top_ = t;
+      }
+      cursor_ = at_column(ls, goal_col_);
+      break;
+    }
+    case Motion::word_left: {
+      std::size_t p = cursor_;
+      while (p > 0 && !is_word_byte(text_.at(p - 1))) --p;
+      while (p > 0 && is_word_byte(text_.at(p - 1))) --p;
+      cursor_ = snap(p);
+      break;
+    }
+    case Motion::word_right: {
+      std::size_t p = cursor_, n = text_.size();
+      while (p < n && is_word_byte(text_.at(p))) ++p;
+      while (p < n && !is_word_byte(text_.at(p))) ++p;
+      cursor_ = snap(p);
+      break;
+    }
+  }
+  keep_cursor_visible();
+  after_move(extend);
+}
+
+// --- edits
+
+void EditorState::insert_at(std::size_t off, std::string_view bytes) {
+  text_.insert(off, bytes);
+  std::size_t n = bytes.size();
+  if (has_block()) {
+    if (off <= block_begin_) block_begin_ += n;
+    if (off < block_end_) block_end_ += n;
+  }
+  if (anchor_ && off < *anchor_) *anchor_ += n;
+  clear_highlight();
+}
+
+void EditorState::erase_range(std::size_t off, std::size_t len) {
+  if (len == 0) return;
+  text_.erase(off, len);
+  auto adjust = [&](std::size_t& x) { x = x <= off ? x : (x >= off + len ? x - len : off); };
+  adjust(block_begin_);
+  adjust(block_end_);
+  if (anchor_) adjust(*anchor_);
+  clear_highlight();
+}
+
+void EditorState::insert_text(std::string_view bytes) {
+  insert_at(cursor_, bytes);
+  cursor_ += bytes.size();
+  goal_col_ = -1;
+  if (anchor_) after_move(true);
+  keep_cursor_visible();
+}
+
+void EditorState::type(char32_t ch) {
+  std::string enc;
+  append_utf8(enc, ch);
+  if (overwrite_ && cursor_ < line_end_of(cursor_)) erase_range(cursor_, next_char(cursor_) - cursor_);
+  insert_text(enc);
+}
+
+void EditorState::new_line() {
+  insert_text(line_end_);
+}
+
+void EditorState::tab() {
+  insert_text("\t");
+}
+
+void EditorState::backspace() {
+  if (cursor_ == 0) return;
+  std::size_t p = prev_char(cursor_);
+  erase_range(p, cursor_ - p);
+  cursor_ = snap(p);
+  goal_col_ = -1;
+  if (anchor_) after_move(true);
+  keep_cursor_visible();
+}
+
+void EditorState::del() {
+  if (cursor_ >= text_.size()) return;
+  erase_range(cursor_, next_char(cursor_) - cursor_);
+  // Joining two pieces of bytes can make a character around the cursor.
+  cursor_ = snap(cursor_);
+  if (anchor_) after_move(true);
+  keep_cursor_visible();
+}
+
+void EditorState::mark() {
+  if (anchor_ && sticky_) {
+    block_begin_ = std::min(*anchor_, cursor_);
+    block_end_ = std::max(*anchor_, cursor_);
+    anchor_.reset();
+    sticky_ = false;
+    return;
+  }
+  anchor_ = cursor_;
+  sticky_ = true;
+  block_begin_ = block_end_ = cursor_;
+}
+
+bool EditorState::copy_block() {
+  anchor_.reset();
+  if (!has_block()) return false;
+  std::string b = block_text();
+  std::size_t at = cursor_;
+  insert_at(at, b);
+  block_begin_ = at;
+  block_end_ = at + b.size();
+  cursor_ = at;
+  keep_cursor_visible();
+  return true;
+}
+
+bool EditorState::move_block() {
+  anchor_.reset();
+  if (!has_block()) return false;
+  if (cursor_ > block_begin_ && cursor_ < block_end_) return false;
+  std::string b = block_text();
+  std::size_t begin = block_begin_, len = b.size();
+  std::size_t at = cursor_ >= block_end_ ? cursor_ - len : cursor_;
+  erase_range(begin, len);
+  insert_at(at, b);
+  block_begin_ = at;
+  block_end_ = at + len;
+  cursor_ = at;
+  keep_cursor_visible();
+  return true;
+}
+
+bool EditorState::delete_block() {
+  anchor_.reset();
+  if (!has_block()) return false;
+  std::size_t begin = block_begin_, len = block_end_ - block_begin_;
+  std::size_t c = cursor_;
+  erase_range(begin, len);
+  cursor_ = snap(c <= begin ? c : (c >= begin + len ? c - len : begin));
+  block_begin_ = block_end_ = 0;
+  keep_cursor_visible();
+  return true;
+}
+
+void EditorState::insert_as_block(std::string_view bytes) {
+  anchor_.reset();
+  std::size_t at = cursor_;
+  insert_at(at, bytes);
+  block_begin_ = at;
+  block_end_ = at + bytes.size();
+  keep_cursor_visible();
+}
+
+// --- search and jumps
+
+bool EditorState::matches_at(std::size_t off, std::string_view needle) const {
+  if (off + needle.size() > text_.size()) return false;
+  std::size_t k = 0;
+  while (k < needle.size()) {
+    std::string_view c = text_.chunk_at(off + k);
+    for (std::size_t i = 0; i < c.size() && k < needle.size(); ++i, ++k)
+      if (fold(c[i]) != fold(needle[k])) return false;
+  }
+  return true;
+}
+
+// First match starting in [from, limit).
+std::size_t EditorState::find_text(std::string_view needle, std::size_t from, std::size_t limit) const {
+  char lo = fold(needle[0]);
+  char up = (lo >= 'a' && lo <= 'z') ? static_cast<char>(lo - 'a' + 'A') : lo;
+  std::size_t pos = from;
+  while (pos < limit) {
+    std::string_view c = text_.chunk_at(pos);
+    std::size_t n = std::min(c.size(), limit - pos);
+    if (n == 0) break;
+    // Both cases of the first byte, each found once per chunk.
+    const char* next_lo = static_cast<const char*>(std::memchr(c.data(), lo, n));
+    const char* next_up = up == lo ? nullptr : static_cast<const char*>(std::memchr(c.data(), up, n));
+    while (next_lo || next_up) {
+      const char* hit = !next_up || (next_lo && next_lo < next_up) ? next_lo : next_up;
+      std::size_t cand = pos + static_cast<std::size_t>(hit - c.data());
+      if (matches_at(cand, needle)) return cand;
+      std::size_t rest = n - static_cast<std::size_t>(hit - c.data()) - 1;
+      if (hit == next_lo) next_lo = static_cast<const char*>(std::memchr(hit + 1, lo, rest));
+      if (hit == next_up) next_up = static_cast<const char*>(std::memchr(hit + 1, up, rest));
+    }
+    pos += n;
+  }
+  return npos;
+}
+
+bool EditorState::search(std::string_view needle, bool& wrapped) {
+  wrapped = false;
+  end_shift();
+  if (needle.empty() || needle.size() > text_.size()) return false;
+  std::size_t start = next_char(cursor_);
+  std::size_t hit = find_text(needle, start, text_.size());
+  if (hit == npos) {
+    hit = find_text(needle, 0, std::min(start, text_.size()));
+    wrapped = hit != npos;
+  }
+  if (hit == npos) return false;
+  cursor_ = snap(hit);
+  highlight_begin_ = hit;
+  highlight_end_ = hit + needle.size();
+  goal_col_ = -1;
+  keep_cursor_visible(true);
+  return true;
+}
+
+bool EditorState::goto_line(std::size_t line) {
+  end_shift();
+  if (line == 0) return false;
+  std::size_t off = text_.after_newline(line - 1);
+  if (off == npos) return false;
+  cursor_ = off;
+  goal_col_ = -1;
+  keep_cursor_visible(true);
+  return true;
+}
+
+void EditorState::set_cursor(std::size_t off) {
+  cursor_ = snap(std::min(off, text_.size()));
+  goal_col_ = -1;
+  keep_cursor_visible(true);
+}
+
+void EditorState::set_block(std::size_t begin, std::size_t end) {
+  anchor_.reset();
+  block_begin_ = std::min(begin, text_.size());
+  block_end_ = std::min(std::max(end, block_begin_), text_.size());
+}
+
+void EditorState::set_top_line(std::size_t line) {
+  if (line == 0) return;
+  std::size_t off = text_.after_newline(line - 1);
+  if (off == npos) return;
+  top_ = off;
+  keep_cursor_visible();
+}
+
+void EditorState::set_highlight(std::size_t begin, std::size_t end) {
+  highlight_begin_ = std::min(begin, text_.size());
+  highlight_end_ = std::min(std::max(end, highlight_begin_), text_.size());
+}
+
+}  // namespace platform

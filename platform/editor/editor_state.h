@@ -1,0 +1,144 @@
+// What the editor edits and shows, apart from keys and screen: the text, the
+// cursor, the block and the view. Offsets are byte offsets. The cursor stays
+// on the first byte of a character (a UTF-8 sequence, or one byte that is not
+// UTF-8) and never between the CR and LF of a line end, which count as one
+// character. Tabs take the cells up to the next multiple of 8.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/editor/piece_text.h"
+
+namespace platform {
+
+enum class Motion {
+  left,
+  right,
+  up,
+  down,
+  home,
+  end,
+  page_up,
+  page_down,
+  text_start,
+  text_end,
+  word_left,
+  word_right
+};
+
+// One visible row: a glyph per cell and, per cell, the offset of the
+// character it shows (npos for cells past the end of the line).
+struct ViewRow {
+  std::u32string cells;
+  std::vector<std::size_t> offsets;
+};
+
+class EditorState {
+ public:
+  static constexpr std::size_t npos = PieceText::npos;
+  static constexpr int tab_width = 8;
+
+  // start: the cursor's offset, clamped into the text.
+  EditorState(std::string text, long start, int rows, int cols);
+
+  const PieceText& text() const { return text_; }
+  PieceText& text() { return text_; }
+  std::string str() const { return text_.str(); }
+  std::size_t cursor() const { return cursor_; }
+  bool changed() const { return text_.changed(); }
+
+  // The block [block_begin, block_end); none when empty.
+  bool has_block() const { return block_end_ > block_begin_; }
+  std::size_t block_begin() const { return block_begin_; }
+  std::size_t block_end() const { return block_end_; }
+  std::string block_text() const;
+  bool marking() const { return anchor_.has_value() && sticky_; }  // F4 pressed once
+
+  // Found text or a mark set from outside, shown until the next key.
+  std::size_t highlight_begin() const { return highlight_begin_; }
+  std::size_t highlight_end() const { return highlight_end_; }
+  void clear_highlight() { highlight_begin_ = highlight_end_ = 0; }
+
+  bool overwrite() const { return overwrite_; }
+  void set_overwrite(bool on) { overwrite_ = on; }
+  // "\r\n" when the text's first line end is one, else "\n"; "\r\n" for a
+  // text without line ends (the program writes CR LF itself).
+  const std::string& line_end() const { return line_end_; }
+
+  // --- view
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  void set_view_size(int rows, int cols);
+  std::size_t top() const { return top_; }
+  int left() const { return left_; }
+  std::vector<ViewRow> visible_rows() const;
+  int cursor_view_row() const;  // row of the cursor in the view
+  int cursor_view_col() const;
+  // 1-based; nothing while the lines before the cursor are not counted yet.
+  std::optional<std::size_t> cursor_line() const;
+  int cursor_column() const;  // 1-based display column
+
+  // --- keys' work
+  // extend: Shift held; the block runs from where the Shift move began.
+  void move(Motion m, bool extend = false);
+  void end_shift();                          // a key other than a Shift move: the next one starts a new block
+  void type(char32_t ch);                    // inserts, or replaces the character at the cursor
+  void insert_text(std::string_view bytes);  // at the cursor, cursor after it
+  void new_line();
+  void tab();
+  void backspace();
+  void del();
+  void mark();        // F4: once at the start, once at the end
+  bool copy_block();  // to the cursor; the copy becomes the block
+  bool move_block();  // to the cursor; not into itself
+  bool delete_block();
+  void insert_as_block(std::string_view bytes);  // a file read in at the cursor
+  // Forward from the character after the cursor, ASCII letters in either
+  // case, round the end to the start. wrapped tells whether it went round.
+  bool search(std::string_view needle, bool& wrapped);
+  bool goto_line(std::size_t line);  // 1-based; false past the last line
+
+  // --- set from outside (the user-menu answer), clamped into the text
+  void set_cursor(std::size_t off);
+  void set_block(std::size_t begin, std::size_t end);
+  void set_top_line(std::size_t line);  // 1-based
+  void set_highlight(std::size_t begin, std::size_t end);
+
+  // --- character and line steps
+  std::size_t next_char(std::size_t off) const;
+  std::size_t prev_char(std::size_t off) const;
+  std::size_t snap(std::size_t off) const;  // the start of the character holding off
+  std::size_t line_start(std::size_t off) const;
+  std::size_t line_end_of(std::size_t off) const;       // where the line's end (CR LF or LF) begins
+  std::size_t next_line(std::size_t off) const;         // start of the next line; npos on the last
+  std::size_t prev_line(std::size_t line_start) const;  // start of the line above; npos on the first
+  int column_of(std::size_t off) const;
+  std::size_t at_column(std::size_t line_start, int col) const;
+
+ private:
+  void keep_cursor_visible(bool centre = false);
+  void after_move(bool extend);
+  void erase_range(std::size_t off, std::size_t len);
+  void insert_at(std::size_t off, std::string_view bytes);
+  bool matches_at(std::size_t off, std::string_view needle) const;
+  std::size_t find_text(std::string_view needle, std::size_t from, std::size_t limit) const;
+
+  PieceText text_;
+  std::size_t cursor_ = 0;
+  std::size_t block_begin_ = 0, block_end_ = 0;
+  std::optional<std::size_t> anchor_;
+  bool sticky_ = false;  // the anchor was set by F4, not by Shift
+  std::size_t highlight_begin_ = 0, highlight_end_ = 0;
+  bool overwrite_ = false;
+  std::string line_end_ = "\r\n";
+  int rows_ = 1, cols_ = 1;
+  std::size_t top_ = 0;
+  int left_ = 0;
+  int goal_col_ = -1;  // kept over up and down moves
+};
+
+}  // namespace platform

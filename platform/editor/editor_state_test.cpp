@@ -1,0 +1,267 @@
+#include "platform/editor/editor_state.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/editor/editor_keys.h"
+#include "platform/screen.h"
+#include "platform/visible_text.h"
+
+namespace {
+
+using platform::EditorCommand;
+using platform::EditorKeys;
+using platform::EditorState;
+using platform::Key;
+namespace key = platform::key;
+
+// A step of a key script: a typed text (one key per character) or one key.
+struct Step {
+  std::vector<Key> keys;
+  Step(const char* typed) {  // NOLINT: scripts read better without wrapping
+    std::string s(typed);
+    for (std::size_t i = 0; i < s.size();) keys.push_back(Key::chr(platform::decode_char(s, i)));
+  }
+  Step(Key k) : keys{k} {}  // NOLINT
+};
+
+Key ext(std::uint8_t scan) {
+  return Key::ext(scan);
+}
+Key shift(std::uint8_t scan) {
+  return Key::ext(scan, true);
+}
+Key chr(char32_t c) {
+  return Key::chr(c);
+}
+const Key Left = ext(key::left), Right = ext(key::right), Up = ext(key::up), Down = ext(key::down);
+const Key Home = ext(key::home), End = ext(key::end), Del = ext(key::del), Ins = ext(key::ins);
+const Key Bs = chr(key::backspace), Enter = chr(key::enter), Tab = chr(key::tab);
+const Key F4 = ext(key::f(4)), F5 = ext(key::f(5)), F6 = ext(key::f(6)), F7 = ext(key::f(7));
+const Key CtrlEnd = ext(key::ctrl_end), CtrlHome = ext(key::ctrl_home);
+
+struct Case {
+  const char* what;
+  std::string text;
+  long start;
+  std::vector<Step> steps;
+  std::string want_text;
+  std::size_t want_cursor;
+  std::size_t want_block_begin = 0, want_block_end = 0;
+};
+
+class KeyScripts : public ::testing::TestWithParam<Case> {};
+
+TEST_P(KeyScripts, GiveTextCursorAndBlock) {
+  const Case& c = GetParam();
+  EditorState s(c.text, c.start, 10, 40);
+  EditorKeys keys;
+  for (const Step& step : c.steps)
+    for (const Key& k : step.keys) keys.handle(s, k);
+  EXPECT_EQ(s.str(), c.want_text);
+  EXPECT_EQ(s.cursor(), c.want_cursor);
+  EXPECT_EQ(s.has_block() ? s.block_begin() : 0, c.want_block_begin);
+  EXPECT_EQ(s.has_block() ? s.block_end() : 0, c.want_block_end);
+}
+
+const std::string euro = "\xE2\x82\xAC";  // three bytes, one character
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, KeyScripts,
+    ::testing::Values(
+        Case{"typing into an empty text", "", 0, {"ab"}, "ab", 2},
+        Case{"typing in the middle", "ace", 1, {"b", Right, "d"}, "abcde", 4},
+        Case{"Enter ends the line as the text does: CR LF", "a\r\nb", 1, {Enter}, "a\r\n\r\nb", 3},
+        Case{"Enter ends the line as the text does: LF", "a\nb", 1, {Enter}, "a\n\nb", 2},
+        Case{"Backspace at a line start takes the whole CR LF", "ab\r\ncd", 4, {Bs}, "abcd", 2},
+        Case{"Delete at a line end takes the whole CR LF", "ab\r\ncd", 2, {Del}, "abcd", 2},
+        Case{"the cursor steps over a UTF-8 character", "a" + euro + "b", 0, {Right, Right, Bs}, "ab", 1},
+        Case{"Left from after a UTF-8 character", "a" + euro + "b", 4, {Left, "x"}, "ax" + euro + "b", 2},
+        Case{"bytes that are not UTF-8 are one character each", "a\xFF\xFE", 3, {Left, Bs}, "a\xFE", 1},
+        Case{"a start inside a character snaps to its start", euro + "x", 2, {"y"}, "y" + euro + "x", 1},
+        Case{"a start between CR and LF snaps before the CR", "a\r\nb", 2, {"y"}, "ay\r\nb", 2},
+        Case{"a start past the end goes to the end", "abc", 99, {"d"}, "abcd", 4},
+        Case{"Up and Down keep the column over a short line",
+             "abcdef\nab\nabcdef",
+             5,
+             {Down, Down, "X"},
+             "abcdef\nab\nabcdeXf",
+             16},
+        Case{"Down from a tab lands by display column",
+             "\tx\n1234567890",
+             1,
+             {Down, "Y"},
+             "\tx\n12345678Y90",
+             12},
+        Case{"Tab is a tab byte", "x", 0, {Tab}, "\tx", 1},
+        Case{"Home and End stop before the line end",
+             "ab\r\ncd",
+             5,
+             {Up, End, "!", Home, "<"},
+             "<ab!\r\ncd",
+             1},
+        Case{"Insert toggles overwrite: characters are replaced", "abc", 0, {Ins, "XY"}, "XYc", 2},
+        Case{"overwrite at the line end inserts", "ab\ncd", 2, {Ins, "Z"}, "abZ\ncd", 3},
+        Case{"overwrite replaces a whole UTF-8 character", euro + "b", 0, {Ins, "a"}, "ab", 1},
+        Case{"Shift with the cursor keys marks a block across lines",
+             "one\ntwo\nthree",
+             1,
+             {shift(key::down), shift(key::right)},
+             "one\ntwo\nthree",
+             6,
+             1,
+             6},
+        Case{"F7 deletes a block across lines",
+             "one\ntwo\nthree",
+             1,
+             {shift(key::down), shift(key::right), F7},
+             "oo\nthree",
+             1},
+        Case{"a plain move keeps the block; a new Shift move starts another",
+             "abcdef",
+             0,
+             {shift(key::right), Right, Right, shift(key::right)},
+             "abcdef",
+             4,
+             3,
+             4},
+        Case{"F4 at the start and the end marks a block; F5 copies it to the cursor",
+             "abcdef",
+             1,
+             {F4, Right, Right, F4, End, F5},
+             "abcdefbc",
+             6,
+             6,
+             8},
+        Case{"F6 moves the block to the cursor",
+             "abcdef",
+             1,
+             {F4, Right, Right, F4, End, F6},
+             "adefbc",
+             4,
+             4,
+             6},
+        Case{"F6 does not move a block into itself",
+             "abcdef",
+             1,
+             {F4, Right, Right, Right, F4, Left, F6},
+             "abcdef",
+             3,
+             1,
+             4},
+        Case{"typing before a block moves it along",
+             "abcdef",
+             2,
+             {F4, Right, F4, Home, "xy"},
+             "xyabcdef",
+             2,
+             4,
+             5},
+        Case{"Ctrl-End and Ctrl-Home", "ab\ncd\nef", 3, {CtrlEnd, "1", CtrlHome, "0"}, "0ab\ncd\nef1", 1},
+        Case{"Ctrl-Right and Ctrl-Left go by words",
+             "one two  three",
+             0,
+             {ext(key::ctrl_right), ext(key::ctrl_right), "|", ext(key::ctrl_left), "^"},
+             "one ^two  |three",
+             5},
+        Case{"control keys do not land in the text", "a", 1, {chr(1), chr(0x1F), chr(0x85)}, "a", 1},
+        Case{"DEL from the terminal is Backspace", "ab", 2, {chr(0x7F)}, "a", 1}));
+
+// Keys that need the screen come back as commands; second keys of Alt-F1
+// and Ctrl-K are taken by the first.
+TEST(EditorKeys, CommandsAndTwoKeySequences) {
+  EditorState s("text", 0, 5, 20);
+  EditorKeys k;
+  EXPECT_EQ(k.handle(s, ext(key::alt_f1)).command, EditorCommand::none);
+  EXPECT_TRUE(k.pending());
+  auto o = k.handle(s, chr('3'));
+  EXPECT_EQ(o.command, EditorCommand::user_menu);
+  EXPECT_EQ(o.entry, 3);
+  k.handle(s, ext(key::alt_f1));
+  EXPECT_EQ(k.handle(s, chr('9')).command, EditorCommand::none);  // no entry 9; the key is used up
+  EXPECT_EQ(s.str(), "text");
+  k.handle(s, chr(11));
+  EXPECT_EQ(k.handle(s, chr('w')).command, EditorCommand::no_block);
+  k.handle(s, chr(11));
+  EXPECT_EQ(k.handle(s, chr('R')).command, EditorCommand::read_file);
+  EXPECT_EQ(k.handle(s, ext(key::f(5))).command, EditorCommand::no_block);
+  EXPECT_EQ(k.handle(s, ext(key::f(1))).command, EditorCommand::help);
+  EXPECT_EQ(k.handle(s, ext(key::f(2))).command, EditorCommand::goto_line);
+  EXPECT_EQ(k.handle(s, ext(key::f(3))).command, EditorCommand::search);
+  EXPECT_EQ(k.handle(s, ext(key::f(9))).command, EditorCommand::app_menu);
+  EXPECT_EQ(k.handle(s, ext(key::f10)).command, EditorCommand::save);
+  EXPECT_EQ(k.handle(s, chr(key::esc)).command, EditorCommand::quit);
+}
+
+TEST(EditorSearch, ForwardInEitherCaseAndRoundTheEnd) {
+  EditorState s("Egg salad\nbeans\nmore eggs\n", 0, 5, 40);
+  bool wrapped = true;
+  ASSERT_TRUE(s.search("EGG", wrapped));
+  EXPECT_EQ(s.cursor(), 21u);  // the one at the cursor is passed over
+  EXPECT_FALSE(wrapped);
+  EXPECT_EQ(s.highlight_begin(), 21u);
+  EXPECT_EQ(s.highlight_end(), 24u);
+  ASSERT_TRUE(s.search("egg", wrapped));
+  EXPECT_EQ(s.cursor(), 0u);
+  EXPECT_TRUE(wrapped);
+  EXPECT_FALSE(s.search("rice", wrapped));
+  EXPECT_EQ(s.cursor(), 0u);
+}
+
+TEST(EditorSearch, FindsTextAcrossPiecesAndEdits) {
+  std::string text(platform::PieceText::max_piece - 2, '.');
+  text += "needle";
+  text += std::string(1000, '.');
+  EditorState s(text, 0, 5, 40);
+  bool wrapped = false;
+  ASSERT_TRUE(s.search("needle", wrapped));
+  EXPECT_EQ(s.cursor(), platform::PieceText::max_piece - 2);
+  // Typed text splits pieces; a match made of old and new bytes is found.
+  s.text().insert(10, "dle");
+  s.text().insert(10, "nee");
+  s.set_cursor(0);
+  ASSERT_TRUE(s.search("NEEDLE", wrapped));
+  EXPECT_EQ(s.cursor(), 10u);
+}
+
+TEST(EditorState, GotoLineAndLineNumbers) {
+  std::string text;
+  for (int i = 1; i <= 5000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  EditorState s(text, 0, 20, 60);
+  while (s.text().count_some(1 << 20)) {
+  }
+  ASSERT_TRUE(s.goto_line(4321));
+  EXPECT_EQ(s.text().slice(s.cursor(), 9), "line 4321");
+  EXPECT_EQ(s.cursor_line(), 4321u);
+  EXPECT_FALSE(s.goto_line(5002));
+  s.move(platform::Motion::text_end);
+  EXPECT_EQ(s.cursor_line(), 5001u);
+  // The view follows: the cursor's line is on the screen.
+  EXPECT_EQ(s.cursor_view_row(), 19);
+}
+
+TEST(EditorState, VisibleRowsExpandTabsAndShowControlsAsGlyphs) {
+  EditorState s("a\tb\x1b[31mX\r\nnext\xFF", 0, 3, 20);
+  auto rows = s.visible_rows();
+  auto text = [](const platform::ViewRow& r) {
+    std::string out;
+    for (char32_t c : r.cells) platform::append_utf8(out, c);
+    return out.substr(0, out.find_last_not_of(' ') + 1);
+  };
+  EXPECT_EQ(text(rows[0]), "a       b\u241B[31mX");
+  EXPECT_EQ(text(rows[1]), "next\uFFFD");
+  EXPECT_EQ(rows[0].cells.size(), 20u);
+  EXPECT_EQ(rows[0].offsets[1], 1u);  // every cell of the tab belongs to the tab byte
+  EXPECT_EQ(rows[0].offsets[7], 1u);
+  EXPECT_EQ(rows[0].offsets[8], 2u);
+}
+
+TEST(EditorState, LongLinesScrollSideways) {
+  EditorState s(std::string(100, 'x') + "END", 0, 3, 20);
+  s.move(platform::Motion::end);
+  EXPECT_EQ(s.left(), 84);
+  EXPECT_EQ(s.cursor_view_col(), 19);
+  s.move(platform::Motion::home);
+  EXPECT_EQ(s.left(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+#include "platform/editor/editor.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+#include "platform/visible_text.h"
+#include "tests/support/screen_expect.h"
+#include "tests/support/scripted_terminal.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using platform::Console;
+using platform::EditorCall;
+using platform::EditorResult;
+using platform::Key;
+using platform::UserMenuAnswer;
+using platform::UserMenuRequest;
+namespace key = platform::key;
+using testing_support::row_at;
+using testing_support::ScriptedTerminal;
+using testing_support::TempDir;
+
+// Rows of the text area of window 13 (inside its frame).
+std::vector<std::string> area(const platform::Screen& s, int first, int count) {
+  std::vector<std::string> rows;
+  for (int r = first; r < first + count; ++r) rows.push_back(row_at(s, r, 1, 78));
+  return rows;
+}
+using Rows = std::vector<std::string>;
+
+const std::string status_line =
+    "F1:Help F2:Goto F3:Search F5:Copy F6:Move F7:Delete F10:End & Save ESC:End Only";
+
+Key ext(std::uint8_t scan) {
+  return Key::ext(scan);
+}
+Key fkey(int n) {
+  return Key::ext(platform::key::f(n));
+}
+
+// The Pantry's window 13 on the screen, an editor call like the Pantry's,
+// and the numbers the facility error report was called with.
+struct Rig {
+  ScriptedTerminal term;
+  Console con{term};
+  EditorCall call;
+  std::vector<int> errors;
+  std::vector<UserMenuRequest> requests;
+
+  explicit Rig(std::string text, long start = 0) {
+    con.make_window({13, 0x17, 0x1F, "THE PANTRY", 0, 0, 24, 80});
+    call.text = std::move(text);
+    call.header2 = "/home/cook/info";
+    call.start_position = start;
+    call.status_line = status_line;
+    call.report_error = [this](int n) { errors.push_back(n); };
+    call.user_menu = [this](const UserMenuRequest& r) {
+      requests.push_back(r);
+      UserMenuAnswer a;
+      a.mode = r.mode;
+      return a;
+    };
+  }
+  EditorResult run() { return platform::run_editor(con, call); }
+  // Runs until the script has no key left; the screen as the editor showed it then.
+  const platform::Screen& run_until_keys_run_out() {
+    EXPECT_THROW(run(), testing_support::ScriptExhausted);
+    return term.last_shown;
+  }
+};
+
+TEST(EditorScreen, HeaderTextAndStatusLineInThePantryWindow) {
+  Rig r("20   \r\nfirst line\twith tab\r\nsecond\r\n", 20);
+  const auto& s = r.run_until_keys_run_out();
+  EXPECT_EQ(row_at(s, 1, 1, 50), " /home/cook/info");
+  EXPECT_EQ(row_at(s, 1, 50, 29), "      Line 2  Col 19  Insert");
+  EXPECT_EQ(area(s, 2, 4), (Rows{"20", "first line      with tab", "second", ""}));
+  EXPECT_EQ(row_at(s, 24), status_line);
+  EXPECT_EQ(s.cursor_row, 3);
+  EXPECT_EQ(s.cursor_col, 19);
+  EXPECT_EQ(s.at(1, 1).attr, 0x71);  // the header in the window's colours swapped
+  EXPECT_EQ(s.at(2, 1).attr, 0x17);
+}
+
+TEST(EditorScreen, StatusLineGoesIntoAWindowThatReachesTheBottom) {
+  Rig r("abc");
+  r.con.make_window({20, 0x70, 0, "", 0, 0, 25, 80});
+  const auto& s = r.run_until_keys_run_out();
+  EXPECT_EQ(row_at(s, 24), status_line);
+  EXPECT_EQ(row_at(s, 1), "abc");
+}
+
+TEST(EditorScreen, EscapeSequencesInTextAndNameReachNoCell) {
+  Rig r("\x1b[2J\x1b]0;owned\a\r\nC1 \xC2\x9B controls, bad \xFF bytes\r\n");
+  r.call.header2 = "/tmp/\x1b[31mred";
+  const auto& s = r.run_until_keys_run_out();
+  for (const auto& cell : s.cells) {
+    EXPECT_FALSE(cell.ch < 0x20 || (cell.ch >= 0x7F && cell.ch < 0xA0))
+        << "code point " << std::hex << static_cast<std::uint32_t>(cell.ch);
+  }
+  EXPECT_EQ(row_at(s, 2, 1, 78), "\u241B[2J\u241B]0;owned\u2407");
+  EXPECT_EQ(row_at(s, 3, 1, 78), "C1 \uFFFD controls, bad \uFFFD bytes");
+  EXPECT_EQ(row_at(s, 1, 1, 20), " /tmp/\u241B[31mred");
+}
+
+TEST(EditorScreen, TheBlockAndFoundTextShowInSwappedColours) {
+  Rig r("one\ttwo\r\nthree four\r\n", 1);
+  r.term.key(Key::ext(key::down, true)).key(Key::ext(key::right, true));  // "ne\ttwo\r\nth"
+  const auto& s = r.run_until_keys_run_out();
+  const std::uint8_t plain = 0x17, marked = platform::swapped_attr(0x17);
+  auto attrs = [&](int row, int from, int to) {
+    std::string out;
+    for (int c = from; c < to; ++c)
+      out += s.at(row, c).attr == marked ? 'M' : (s.at(row, c).attr == plain ? '.' : '?');
+    return out;
+  };
+  // Screen column 1 is text column 0; the tab's five cells are all marked.
+  EXPECT_EQ(attrs(2, 1, 14), ".MMMMMMMMMM..");
+  EXPECT_EQ(attrs(3, 1, 8), "MM.....");
+
+  Rig f("apple pear plum", 0);
+  f.term.key(fkey(3)).type("pear\r");
+  const auto& t = f.run_until_keys_run_out();
+  for (int c = 1; c <= 12; ++c)
+    EXPECT_EQ(t.at(2, c).attr, c >= 7 && c < 11 ? marked : plain) << "column " << c;
+}
+
+TEST(EditorScreen, F10EndsWithTheEditedTextAndTheCursor) {
+  Rig r("20   \r\nbeans\r\n", 7);
+  r.term.type("dry ").key(fkey(10));
+  EditorResult res = r.run();
+  EXPECT_EQ(res.status, 0);
+  EXPECT_EQ(res.text, "20   \r\ndry beans\r\n");
+  EXPECT_EQ(res.position, 11);
+  EXPECT_FALSE(r.con.exists(platform::editor_window::status));
+}
+
+TEST(EditorScreen, EscWithoutChangesEndsAtOnce) {
+  Rig r("abc", 2);
+  r.term.key(ext(key::left)).type("\x1b");
+  EditorResult res = r.run();
+  EXPECT_EQ(res.status, 1);
+  EXPECT_EQ(res.text, "abc");
+  EXPECT_EQ(res.position, 1);
+}
+
+TEST(EditorScreen, EscAfterChangesAsksOnceBeforeThrowingThemAway) {
+  Rig r("abc", 3);
+  r.term.type("d\x1b");
+  const auto& asked = r.run_until_keys_run_out();
+  EXPECT_EQ(row_at(asked, 24), "Text changed: end without saving? (y/n)");
+
+  Rig again("abc", 3);
+  again.term.type("d\x1bn").type("e\x1by");
+  EditorResult res = again.run();
+  EXPECT_EQ(res.status, 1);
+  EXPECT_EQ(res.text, "abc");  // the changes are thrown away
+  EXPECT_EQ(res.position, 5);  // "n" went back to the edit, "e" was typed
+}
+
+TEST(EditorScreen, HelpPagesThroughTheHelpFile) {
+  TempDir dir;
+  std::string help;
+  for (int i = 1; i <= 60; ++i) help += "help line " + std::to_string(i) + "\r\n";
+  dir.put("food.hlp", help);
+  Rig r("text");
+  r.term.key(fkey(1));
+  const auto& first = r.run_until_keys_run_out();
+  EXPECT_EQ(row_at(first, 1, 1, 78), "help line 1");
+  EXPECT_EQ(row_at(first, 23, 1, 78), "help line 23");
+
+  Rig paged("text");
+  paged.term.key(fkey(1)).key(ext(key::pgdn));
+  const auto& second = paged.run_until_keys_run_out();
+  EXPECT_EQ(row_at(second, 1, 1, 78), "help line 23");  // a page on, one line kept
+
+  Rig back("text");
+  back.term.key(fkey(1)).key(ext(key::end)).type("\x1b").type("!").key(fkey(10));
+  EditorResult res = back.run();
+  EXPECT_EQ(res.text, "!text");
+  EXPECT_FALSE(back.con.exists(platform::editor_window::help));
+}
+
+TEST(EditorScreen, OwnFileErrorsGoToTheReportAndEditingGoesOn) {
+  TempDir dir;
+  Rig r("one two", 0);
+  // No help file here; then a block written into a directory that is missing.
+  r.term.key(fkey(1));
+  r.term.key(fkey(4)).key(ext(key::ctrl_right)).key(fkey(4));
+  r.term.type("\x0bw").type("missing/dir/block\r");
+  r.term.type("\x0bR").type("absent\r");
+  r.term.type(">").key(fkey(10));  // the cursor is still after "one "
+  EditorResult res = r.run();
+  EXPECT_EQ(r.errors, (std::vector<int>{platform::err::file_not_found, platform::err::path_not_found,
+                                        platform::err::file_not_found}));
+  EXPECT_EQ(res.text, "one >two");
+}
+
+TEST(EditorScreen, BlocksGoToAndComeFromNamedFiles) {
+  TempDir dir;
+  dir.put("insert", "INSERTED ");
+  Rig r("keep this part", 0);
+  r.term.key(fkey(4)).key(ext(key::ctrl_right)).key(fkey(4));  // "keep "
+  r.term.type("\x0bw").type("block.txt\r");
+  r.term.key(ext(key::end)).type("\x0br").type("insert\r");
+  r.term.key(fkey(10));
+  EditorResult res = r.run();
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(dir.get("block.txt"), "keep ");
+  EXPECT_EQ(res.text, "keep this partINSERTED ");
+}
+
+TEST(EditorScreen, UserMenuHookGetsTheRequestAndNoChangeKeepsEverything) {
+  Rig r("abcdef\r\nxyz", 2);
+  r.term.key(Key::ext(key::right, true)).key(Key::ext(key::right, true));  // block "cd"
+  r.term.key(ext(key::ins));
+  r.term.key(ext(key::alt_f1)).type("3");
+  r.term.key(fkey(10));
+  EditorResult res = r.run();
+  ASSERT_EQ(r.requests.size(), 1u);
+  const UserMenuRequest& q = r.requests[0];
+  EXPECT_EQ(q.entry, 3);
+  EXPECT_EQ(q.cursor, 5);       // 1-based
+  EXPECT_EQ(q.block_start, 3);  // 1-based
+  EXPECT_EQ(q.block_length, 2);
+  EXPECT_EQ(q.mode, 1);  // overwrite
+  EXPECT_EQ(res.text, "abcdef\r\nxyz");
+  EXPECT_EQ(res.position, 4);
+}
+
+TEST(EditorScreen, AnswerValuesMoveTheCursorAndSetTheMode) {
+  Rig r("0123456789", 0);
+  r.call.user_menu = [](const UserMenuRequest&) {
+    UserMenuAnswer a;
+    a.cursor = 8;  // 1-based
+    a.mode = 1;
+    return a;
+  };
+  r.term.key(ext(key::alt_f1)).type("1").type("X").key(fkey(10));
+  EditorResult res = r.run();
+  EXPECT_EQ(res.text, "0123456X89");  // overwrite mode from the answer
+  EXPECT_EQ(res.position, 8);
+}
+
+TEST(EditorScreen, ErrorsInTheHookAreReportedAndTheTextStays) {
+  Rig r("abc", 3);
+  r.call.user_menu = [](const UserMenuRequest&) -> UserMenuAnswer {
+    throw platform::RuntimeError(platform::err::access_denied);
+  };
+  r.term.type("d").key(ext(key::alt_f1)).type("4").type("e").key(fkey(10));
+  EditorResult res = r.run();
+  EXPECT_EQ(r.errors, std::vector<int>{platform::err::access_denied});
+  EXPECT_EQ(res.text, "abcde");
+}
+
+TEST(EditorScreen, F9ListsTheEntriesUnderApplicationKeys) {
+  platform::UserMenu menu;
+  const char* labels[] = {"Find Patterns",       "Show Diskspace, Mem", "Show Date and Time",
+                          "Delete a File",       "Delete all .bak Fil", "Copy all Pantry Fil",
+                          "Copy one Pantry Fil", "Access DOS"};
+  for (int n = 1; n <= 8; ++n) menu.set_label(n, labels[n - 1]);
+  Rig r("text");
+  r.call.menu = &menu;
+  r.term.key(fkey(9)).key(ext(key::down));
+  const auto& s = r.run_until_keys_run_out();
+  EXPECT_EQ(row_at(s, 6, 24, 32), "┌───────Application keys───────┐");
+  EXPECT_EQ(row_at(s, 8, 25, 30), "  1  Find Patterns");
+  EXPECT_EQ(row_at(s, 15, 25, 30), "  8  Access DOS");
+  EXPECT_EQ(s.at(9, 26).attr, platform::swapped_attr(0x17));  // the second entry is chosen
+
+  Rig pick("text");
+  pick.call.menu = &menu;
+  pick.term.key(fkey(9)).key(ext(key::down)).type("\r");
+  pick.term.key(fkey(9)).type("7");
+  pick.term.key(fkey(9)).type("\x1b");
+  pick.term.key(fkey(10));
+  pick.run();
+  ASSERT_EQ(pick.requests.size(), 2u);
+  EXPECT_EQ(pick.requests[0].entry, 2);
+  EXPECT_EQ(pick.requests[1].entry, 7);
+}
+
+TEST(EditorScreen, SearchAndGotoLine) {
+  Rig r("apple\r\npear\r\nplum\r\napple pie\r\n", 0);
+  r.term.key(fkey(3)).type("APPLE\r");
+  r.term.type("\x0c");  // the next one: round the end to the first
+  const auto& s = r.run_until_keys_run_out();
+  EXPECT_EQ(row_at(s, 24), "Search went on from the start of the text");
+  EXPECT_EQ(s.cursor_row, 2);
+
+  Rig g("apple\r\npear\r\nplum\r\napple pie\r\n", 0);
+  g.term.key(fkey(3)).type("pie\r").type("<");
+  g.term.key(fkey(2)).type("3\r").type("#");
+  g.term.key(fkey(3)).type("kiwi\r");
+  const auto& t = g.run_until_keys_run_out();
+  EXPECT_EQ(row_at(t, 24), "Not found: kiwi");
+  EXPECT_EQ(area(t, 2, 4), (Rows{"apple", "pear", "#plum", "apple <pie"}));
+}
+
+TEST(EditorScreen, LineNumbersOfALargeTextAfterCtrlEnd) {
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "a line of text that is about sixty characters long........\n";
+  Rig r(std::move(text));
+  r.term.key(ext(key::ctrl_end));
+  const auto& s = r.run_until_keys_run_out();
+  EXPECT_EQ(row_at(s, 1, 50, 29), "  Line 200001  Col 1  Insert");
+  EXPECT_EQ(row_at(s, 21, 1, 78), "a line of text that is about sixty characters long........");
+  EXPECT_EQ(s.cursor_row, 22);
+}
+
+TEST(EditorRecovery, UnsavedTextGoesToTheRecoveryFile) {
+  TempDir dir;
+  Rig r("saved text", 10);
+  r.call.recovery_path = dir / ".info.recover";
+  r.call.user_menu = [](const UserMenuRequest&) {
+    platform::editor_emergency_save();  // what SIGHUP does while the editor runs
+    return UserMenuAnswer{};
+  };
+  r.term.type(" and more").key(ext(key::alt_f1)).type("2").type("\x1by");
+  r.run();
+  EXPECT_EQ(dir.get(".info.recover"), "saved text and more");
+
+  // Ctrl-Break ends the program from inside the editor: the text is kept too.
+  Rig b("saved text", 0);
+  b.call.recovery_path = dir / ".other.recover";
+  b.term.type("new ").type("\x03");
+  EXPECT_THROW(b.run(), platform::ProgramEnd);
+  EXPECT_EQ(dir.get(".other.recover"), "new saved text");
+
+  // Nothing changed, nothing written; and nothing once the editor has ended.
+  Rig c("same", 0);
+  c.call.recovery_path = dir / ".same.recover";
+  c.term.type("\x03");
+  EXPECT_THROW(c.run(), platform::ProgramEnd);
+  platform::editor_emergency_save();
+  EXPECT_FALSE(dir.has(".same.recover"));
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// Bytes of a name or a line of text made fit for screen cells. Console::write
+// acts on '\n', '\t' and '\r', and a terminal acts on every control code, so
+// text that comes from files or names is mapped to visible glyphs first:
+// C0 controls as control pictures (U+2400 + c), DEL as U+2421, C1 controls
+// and bytes that are not UTF-8 as U+FFFD. One code point takes one cell.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Decodes one character at s[i] and advances i past it. Invalid bytes give
+// U+FFFD one byte at a time, so every byte belongs to exactly one character
+// (the same rule as decode_utf8 of screen.h).
+char32_t decode_char(std::string_view s, std::size_t& i);
+
+// Bytes the character at s[i] takes (1 to 4); 0 at the end.
+std::size_t char_length(std::string_view s, std::size_t i);
+
+// The glyph a decoded character shows as.
+char32_t shown_glyph(char32_t cp);
+
+// The bytes as UTF-8 text of glyphs, one per character; safe for
+// Console::write.
+std::string visible_text(std::string_view bytes);
+
+// The number of characters (cells) in bytes.
+std::size_t cell_count(std::string_view bytes);
+
+// At most `cells` glyphs of visible text. A cut is shown by a trailing "…",
+// or a leading one when keep_end is set (path names keep their tail).
+std::string fit_cells(std::string_view visible, std::size_t cells, bool keep_end = false);
+
+// A highlight for a PC attribute: foreground and background swapped.
+std::uint8_t swapped_attr(std::uint8_t attr);
+
+}  // namespace platform
