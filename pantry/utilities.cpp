@@ -176,8 +176,8 @@ void access_dos(Console& con, const UserMenuRequest&) {
   con.run_suspended([] { platform::run_shell(); });
 }
 
-const std::array<PantryAction, 8>& pantry_actions() {
-  static constexpr std::array<PantryAction, 8> actions = {
+const std::array<PantryAction, platform::UserMenu::entries>& pantry_actions() {
+  static constexpr std::array<PantryAction, platform::UserMenu::entries> actions = {
       find_patterns,    show_diskspace,        show_date_time,       delete_a_file,
       delete_bak_files, copy_all_pantry_files, copy_one_pantry_file, access_dos,
   };
@@ -185,7 +185,7 @@ const std::array<PantryAction, 8>& pantry_actions() {
 }
 
 PantryAction pantry_action(int entry) {
-  if (entry < 1 || entry > 8) return nullptr;
+  if (entry < 1 || entry > platform::UserMenu::entries) return nullptr;
   return pantry_actions()[static_cast<std::size_t>(entry - 1)];
 }
 

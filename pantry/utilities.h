@@ -10,12 +10,13 @@
 
 #include <array>
 
+#include "pantry/hook.h"
 #include "platform/console.h"
 #include "platform/user_menu.h"
 
 namespace pantry {
 
-using PantryAction = void (*)(platform::Console& con, const platform::UserMenuRequest& req);
+using PantryAction = MenuActionFn;
 
 void show_diskspace(platform::Console& con, const platform::UserMenuRequest& req);         // entry 2
 void show_date_time(platform::Console& con, const platform::UserMenuRequest& req);         // entry 3
@@ -26,7 +27,7 @@ void copy_one_pantry_file(platform::Console& con, const platform::UserMenuReques
 void access_dos(platform::Console& con, const platform::UserMenuRequest& req);             // entry 8
 
 // Entry n is element n - 1; entry 1 is find_patterns.
-const std::array<PantryAction, 8>& pantry_actions();
+const std::array<PantryAction, platform::UserMenu::entries>& pantry_actions();
 // The action of an entry, or nullptr for a number outside 1 to 8.
 PantryAction pantry_action(int entry);
 
