@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pantry/find_patterns.h"
+#include "pantry/pantry.h"
 #include "pantry/test_rig.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -261,6 +262,38 @@ TEST_F(Utilities, CopyOneIntoAMissingDirectoryIsARunTimeError) {
   EXPECT_EQ(error_of([&] { pantry::copy_one_pantry_file(rig.con, rig.request(7)); }),
             platform::err::path_not_found);
   EXPECT_TRUE(rig.con.exists(25));
+}
+
+// Through the Pantry's editor: the failure shows in the small error
+// report, window 25 goes, and the edit goes on to be saved.
+TEST_F(Utilities, AFailingUtilityIsReportedOverTheEditorAndEditingGoesOn) {
+  struct Case {
+    int entry;
+    std::string answers, message;
+  };
+  const Case cases[] = {
+      {4, "missing\r", " 7002 File not found"},
+      {6, "\rnowhere\r", " 7003 Path not found"},
+  };
+  work_.copy_data();  // the message file
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    write_file("diet", "7    \r\ntext\r\n");
+    Rig r;
+    r.term.record_shows = true;
+    r.term.type("diet\r").key(testing_support::ext(platform::key::alt_f1)).type(std::to_string(c.entry));
+    r.term.type(c.answers).type(" ").type("more ").key(testing_support::ext(platform::key::f10));
+    pantry::pantry_pass(r.con, pantry::menu_actions(pantry::pantry_actions()));
+    bool reported = false;
+    for (const platform::Screen& s : r.term.shown)
+      reported = reported ||
+                 (row_at(s, 10, 10, 60) == "┌──────────────────────────ERROR───────────────────────────┐" &&
+                  row_at(s, 12, 11, 58) == c.message);
+    EXPECT_TRUE(reported);
+    EXPECT_FALSE(r.con.exists(25));
+    EXPECT_FALSE(r.con.exists(26));
+    EXPECT_NE(read_file("diet").find("more text"), std::string::npos) << read_file("diet");
+  }
 }
 
 TEST_F(Utilities, AccessDosRunsTheShellAndShowsTheScreenAgain) {
