@@ -5,6 +5,7 @@
 #include "food/list_foods.h"
 #include "graphs/graph_foods.h"
 #include "pantry/pantry.h"
+#include "pantry/utilities.h"
 #include "screens/colour_selection.h"
 #include "screens/instructions.h"
 
@@ -22,7 +23,9 @@ Sections program_sections(const std::string& command_tail) {
   s[2] = [](platform::Console& con) { analysis::run_determine_foods(con); };  // 3 Determine Foods
   // 4 The Pantry; its user menu runs the actions of the table (the Pantry
   // utilities and Find Patterns, entry n at n - 1; an empty one does nothing).
-  s[3] = [](platform::Console& con) { pantry::run_pantry(con, pantry::MenuActions{}); };
+  s[3] = [](platform::Console& con) {
+    pantry::run_pantry(con, pantry::menu_actions(pantry::pantry_actions()));
+  };
   // 5 Graph Foods
   s[4] = [](platform::Console& con) { graphs::run_graph_foods(con); };
   return s;

@@ -1,0 +1,175 @@
+// The pattern extraction on its own, without a screen, so that it can be
+// tested and timed. The text is searched in place: the "rest of the text"
+// of each step is an offset into the one text, never a copy.
+//
+// The search looks for two of the phrase's rarest bytes at their distance,
+// sixteen positions at a time, and compares the whole phrase only where both
+// are found. Rarity is judged from a sample of the text itself, since a diet
+// log and a recipe file do not share letter frequencies. Should the two
+// bytes keep matching where the phrase does not (a text made of few
+// distinct letters), the search hands over to the C library's memmem,
+// which is linear in any text.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "pantry/find_patterns.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pantry {
+
+namespace {
+
+constexpr std::size_t none = std::string_view::npos;
+
+// Byte counts of the text, or of 64 slices of 1 KiB spread over it.
+std::array<std::uint32_t, 256> sample_counts(std::string_view text) {
+  std::array<std::uint32_t, 256> counts{};
+  constexpr std::size_t slice = 1024, slices = 64;
+  auto count = [&](std::size_t from, std::size_t len) {
+    for (std::size_t k = from; k < from + len; ++k) ++counts[static_cast<unsigned char>(text[k])];
+  };
+  if (text.size() <= slice * slices) {
+    count(0, text.size());
+  } else {
+    const std::size_t step = (text.size() - slice) / (slices - 1);
+    for (std::size_t k = 0; k < slices; ++k) count(k * step, slice);
+  }
+  return counts;
+}
+
+class PhraseFinder {
+ public:
+  PhraseFinder(std::string_view phrase, std::string_view text) : phrase_(phrase) {
+    const auto counts = sample_counts(text);
+    auto rarest_except = [&](std::size_t skip) {
+      std::size_t best = none;
+      for (std::size_t k = 0; k < phrase.size(); ++k) {
+        if (k == skip) continue;
+        if (best == none ||
+            counts[static_cast<unsigned char>(phrase[k])] < counts[static_cast<unsigned char>(phrase[best])])
+          best = k;
+      }
+      return best;
+    };
+    std::size_t a = rarest_except(none);
+    std::size_t b = phrase.size() > 1 ? rarest_except(a) : a;
+    lo_ = std::min(a, b);
+    hi_ = std::max(a, b);
+  }
+
+  // The first occurrence that starts at or after `from`, or none.
+  std::size_t find(std::string_view text, std::size_t from) {
+    const std::size_t n = text.size(), m = phrase_.size();
+    if (m > n || from > n - m) return none;
+    if (use_memmem_) return by_memmem(text, from);
+    const char* s = text.data();
+    const std::size_t last = n - m;  // the last possible start
+    const char blo = phrase_[lo_], bhi = phrase_[hi_];
+    std::size_t p = from;
+    std::size_t misses = 0;
+#if defined(__SSE2__)
+    if (m > 1) {
+      const __m128i vlo = _mm_set1_epi8(blo), vhi = _mm_set1_epi8(bhi);
+      while (p + hi_ + 16 <= n) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p + lo_));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p + hi_));
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, vlo), _mm_cmpeq_epi8(b, vhi))));
+        while (mask != 0) {
+          const std::size_t q = p + static_cast<unsigned>(__builtin_ctz(mask));
+          if (q > last) return none;
+          if (same(s + q)) return q;
+          if (miss(misses, q + 1 - from)) return by_memmem(text, q + 1);
+          mask &= mask - 1;
+        }
+        p += 16;
+      }
+    }
+#endif
+    // The rest (or all of it without SSE2): memchr on the rarest byte.
+    while (p <= last) {
+      const void* hit = std::memchr(s + p + lo_, blo, last - p + 1);
+      if (hit == nullptr) return none;
+      const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(hit) - s) - lo_;
+      if (s[q + hi_] == bhi && same(s + q)) return q;
+      if (miss(misses, q + 1 - from)) return by_memmem(text, q + 1);
+      p = q + 1;
+    }
+    return none;
+  }
+
+ private:
+  // The phrase at `at`; short phrases are compared in line, since a call
+  // to memcmp costs more than the comparison itself.
+  bool same(const char* at) const {
+    const std::size_t m = phrase_.size();
+    if (m > 16) return std::memcmp(at, phrase_.data(), m) == 0;
+    for (std::size_t k = 0; k < m; ++k)
+      if (at[k] != phrase_[k]) return false;
+    return true;
+  }
+
+  // Counts a place where the two bytes matched and the phrase did not;
+  // true once such places come so often that memmem will do better.
+  bool miss(std::size_t& misses, std::size_t scanned) {
+    ++misses;
+    if (misses < 4096 || misses * 16 < scanned) return false;
+    use_memmem_ = true;
+    return true;
+  }
+
+  std::size_t by_memmem(std::string_view text, std::size_t from) {
+    if (from > text.size()) return none;
+    const void* hit = memmem(text.data() + from, text.size() - from, phrase_.data(), phrase_.size());
+    return hit == nullptr ? none : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+  }
+
+  std::string_view phrase_;
+  std::size_t lo_ = 0, hi_ = 0;  // offsets in the phrase of the two rare bytes
+  bool use_memmem_ = false;
+};
+
+}  // namespace
+
+std::string extract_patterns(std::string_view text, std::string_view phrase, long after, long before) {
+  std::string out;
+  if (phrase.empty() || after < 0 || before < 0) return out;
+  // Counts beyond the text's length act as the length itself, and cannot
+  // overflow once cut to it.
+  const auto n = static_cast<std::int64_t>(text.size());
+  const std::int64_t aft = std::min<std::int64_t>(after, n), bef = std::min<std::int64_t>(before, n);
+  PhraseFinder finder(phrase, text);
+  std::int64_t base = 0;  // X is the text from here on
+  constexpr std::int64_t reserve_after = 1 << 20;
+  bool reserved = false;
+  for (;;) {
+    const std::size_t at = finder.find(text, static_cast<std::size_t>(base));
+    if (at == none) break;
+    const std::int64_t len_x = n - base;
+    const std::int64_t p = static_cast<std::int64_t>(at) - base + 1;
+    const std::int64_t s = p - bef > 0 ? p - bef : 1;
+    const std::int64_t len = bef + aft < len_x - s ? bef + aft : len_x - s;
+    out.append(text.data() + base + s - 1, static_cast<std::size_t>(len));
+    out.append("\r\n\r\n", 4);
+    if (!reserved && base >= reserve_after) {
+      // Growing a large output step by step costs more than the search;
+      // the first MiB tells how much the rest is likely to need.
+      reserved = true;
+      const double estimate =
+          static_cast<double>(out.size()) * static_cast<double>(n) / static_cast<double>(base + 1) * 1.2;
+      out.reserve(static_cast<std::size_t>(std::min(estimate, 2.0 * static_cast<double>(n))));
+    }
+    if (len_x < p + aft) break;
+    base += p + aft;
+  }
+  return out;
+}
+
+}  // namespace pantry

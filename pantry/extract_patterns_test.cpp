@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+#include <string>
+
+#include "pantry/find_patterns.h"
+
+namespace {
+
+using pantry::extract_patterns;
+
+// The rule as it reads, with the rest of the text copied at every step.
+std::string literal_rule(std::string x, const std::string& phrase, long after, long before) {
+  std::string out;
+  for (;;) {
+    const auto found = x.find(phrase);
+    if (found == std::string::npos) return out;
+    const long len = static_cast<long>(x.size());
+    const long p = static_cast<long>(found) + 1;
+    const long s = p - before > 0 ? p - before : 1;
+    const long n = before + after < len - s ? before + after : len - s;
+    out += x.substr(static_cast<std::size_t>(s - 1), static_cast<std::size_t>(n)) + "\r\n\r\n";
+    if (len < p + after) return out;
+    x = x.substr(static_cast<std::size_t>(p + after));
+  }
+}
+
+// Few letters give many near misses and matches at every offset of the
+// sixteen-byte blocks and of the end of the text.
+TEST(ExtractPatterns, AgreesWithTheRuleAsWrittenOnRandomTexts) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 3000; ++round) {
+    const char* alphabet = round % 3 == 0 ? "ab" : round % 3 == 1 ? "abc\n" : "abcdefgh E";
+    const std::size_t letters = std::char_traits<char>::length(alphabet);
+    auto random_text = [&](std::size_t len) {
+      std::string t;
+      for (std::size_t k = 0; k < len; ++k) t += alphabet[rng() % letters];
+      return t;
+    };
+    const std::string text = random_text(rng() % 300);
+    const std::string phrase = random_text(1 + rng() % 5);
+    const long after = static_cast<long>(rng() % 12), before = static_cast<long>(rng() % 12);
+    ASSERT_EQ(extract_patterns(text, phrase, after, before), literal_rule(text, phrase, after, before))
+        << "text '" << text << "' phrase '" << phrase << "' after " << after << " before " << before;
+  }
+}
+
+TEST(ExtractPatterns, UndefinedInputsGiveNothingAndHugeCountsDoNotOverflow) {
+  EXPECT_EQ(extract_patterns("an egg", "", 3, 3), "");
+  EXPECT_EQ(extract_patterns("an egg", "egg", -1, 3), "");
+  EXPECT_EQ(extract_patterns("an egg", "egg", 3, -1), "");
+  // The whole text but its last character, and the search ends there.
+  EXPECT_EQ(extract_patterns("an egg, an egg", "egg", LONG_MAX, LONG_MAX), "an egg, an eg\r\n\r\n");
+}
+
+// A phrase whose bytes are common in the text: the two-byte filter keeps
+// firing where the phrase is absent, and the search must stay correct.
+TEST(ExtractPatterns, NearMissesEverywhereStillFindTheOneMatch) {
+  std::string text;
+  for (int k = 0; k < 20000; ++k) text += "aaaaaaab";
+  text += "aaaaaaaaab";
+  const std::string phrase = "aaaaaaaaab";
+  EXPECT_EQ(extract_patterns(text, phrase, 10, 0), "aaaaaaaaa\r\n\r\n");
+}
+
+}  // namespace

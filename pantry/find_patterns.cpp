@@ -1,0 +1,85 @@
+#include "pantry/find_patterns.h"
+
+#include <new>
+#include <optional>
+#include <string>
+
+#include "errors/report.h"
+#include "platform/error.h"
+#include "platform/files.h"
+
+namespace pantry {
+
+namespace {
+
+constexpr int utility_window = 25;
+
+// A line that is a whole number of 0 or more; nothing otherwise (Esc, not
+// a number, or a negative count, for which the rule has no sound meaning).
+std::optional<long> ask_count(platform::Console& con) {
+  std::optional<std::string> line = con.read_line();
+  if (!line) return std::nullopt;
+  std::optional<int> n = platform::parse_whole_number(*line);
+  if (!n || *n < 0) return std::nullopt;
+  return *n;
+}
+
+// Takes the report cleanup away again however the run ends.
+struct ReportCleanup {
+  explicit ReportCleanup(int id) : id(id) {}
+  ~ReportCleanup() { errors::remove_report_cleanup(id); }
+  ReportCleanup(const ReportCleanup&) = delete;
+  ReportCleanup& operator=(const ReportCleanup&) = delete;
+  int id;
+};
+
+}  // namespace
+
+void find_patterns(platform::Console& con, const platform::UserMenuRequest& req) {
+  con.make_window({utility_window, 7, 7, "", 10, 10, 8, 60});
+  auto give_up = [&] { con.remove(utility_window); };
+  con.write("Enter the key phrase to find patterns for: ");
+  con.newline();
+  std::optional<std::string> phrase = con.read_line();
+  if (!phrase || phrase->empty()) return give_up();
+  con.write("Enter the number of characters AFTER keyword to include:");
+  con.newline();
+  std::optional<long> after = ask_count(con);
+  if (!after) return give_up();
+  con.write("Enter the number of characters BEFORE keyword to include:");
+  con.newline();
+  std::optional<long> before = ask_count(con);
+  if (!before) return give_up();
+
+  // The whole run goes out in one write; the extracts are searched before
+  // the file is opened, so that it stays open only for the write itself.
+  std::string run(7, ' ');
+  run += "\r\n";
+  run.append(74, ' ');
+  run += "\r\n";
+  try {
+    run += extract_patterns(req.text != nullptr ? std::string_view(*req.text) : std::string_view(), *phrase,
+                            *after, *before);
+  } catch (const std::bad_alloc&) {
+    // Extracts of a huge text can outgrow memory; that is a run-time error
+    // the editor reports, not the end of the program.
+    throw platform::RuntimeError(platform::err::out_of_memory, "find patterns output");
+  }
+  {
+    platform::File out("pattern", platform::File::Mode::append);
+    ReportCleanup cleanup(errors::add_report_cleanup([&out] { out.close(); }));
+    out.write(run);
+    out.close();
+  }
+
+  con.clear();
+  con.newline();
+  con.write("Your patterns are in the Pantry file 'pattern' ");
+  con.newline();
+  con.newline();
+  con.write("Press the Space Bar to Continue");
+  con.read_key();
+  con.remove(utility_window);
+}
+
+}  // namespace pantry
