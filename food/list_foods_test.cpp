@@ -114,6 +114,30 @@ TEST(ListFoods, TheFoodsOfTheTypedGroupInTableOrder) {
            " navy beans        1/4 - 1/2 c dry, (approx. 50g)                l     4.0",
            " white bean        1/4 - 1/2 c dry, (approx. 50g)                l     4.0",
        }},
+      // With the groups above, every portion text and protein of the table.
+      {"d",
+       {
+           " cottage cheese    creamed,6 tbsp,3 1/2 oz 100g)                 d    11.0",
+           " milk              whole, 1 c, (244g)                            d     7.0",
+           " ricotta cheese    1/4 c (60g), from skim                        d     5.0",
+           " roquefort cheese  1 inch sq, 1oz, 28g                           d     4.0",
+       }},
+      {"n",
+       {
+           " sunflower seeds   3 tbsp, or sunflower meal,4 tbsp,unsalted)    n     4.0",
+           " brazil nuts       8 medium                                      n     2.0",
+       }},
+      {"s",
+       {
+           " lima beans        green, 4 round tbsp, 3 1/2 oz 100g            s     4.0",
+           " corn              one medium ear                                s     3.0",
+       }},
+      {"v",
+       {
+           " mushrooms         10 small, 4 large                             v     2.0",
+           " cauliflower       1 c flower pieces, 3 1/2 oz 100g              v     1.8",
+           " spinach           1/2 c when cooked, 3 1/2 oz 100g              v     1.5",
+       }},
       {" ", {std::string(71, ' ') + "0.0"}},  // the blank record
       {"x", {}},
       {"mg", {}},
