@@ -71,6 +71,27 @@ TEST(CombinationSearch, RyeAndNavyBeansWithoutMeatAndDairy) {
   EXPECT_EQ(r.con.cursor_col(), 0);
 }
 
+// The rows the test above leaves out: with these two, every food's figures
+// show in some row.
+TEST(CombinationSearch, MeatAndDairyAsThirdFoods) {
+  Rig r;
+  EXPECT_EQ(combination_search(r.con, "rye", "navy beans", {"l", "n", "g", "a", "s", "v"}),
+            SearchOutcome::finished);
+  EXPECT_EQ(r.rows(win::third_choices),
+            padded({"", " tuna             m   30.0     613     355      64     5.0      2.7     9",
+                    " lobster          m   25.0     526     249      83     5.0      3.3     9",
+                    " flounder         m   23.0     514      66      69     8.0      1.4     9",
+                    " cottage cheese   d   22.0     552     421      15     6.0      0.1     9",
+                    " milk             d   18.0     603     123      34     7.0      0.1     9",
+                    " egg              m   17.0     526      58     180     4.0      0.1     9",
+                    " ricotta cheese   d   16.0     512      78      20     6.0      0.1     9",
+                    " roquefort cheese d   15.0     546     514      24     6.0      0.1     9",
+                    " turkey           m   33.0     623      64      78     5.0      0.9     9",
+                    " hamburger        m   28.0     697      71      75     5.0      0.1     9"},
+                   15));
+  EXPECT_EQ(r.term.waits, std::vector<int>(10, 450));
+}
+
 TEST(CombinationSearch, ExclusionsCompareTheWholeText) {
   struct Case {
     ExclusionTexts exclusions;
