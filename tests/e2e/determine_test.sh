@@ -89,4 +89,24 @@ e2e_keys 6
 [ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0 after 6"
 e2e_expect_modes_restored
 
+# --- Ctrl-S holds the list in real time; Ctrl-C in the list ends with status 0
+tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
+rm -f "$E2E_DIR/status"
+e2e_start "$dir" "$NUTRIMIX_BIN"
+e2e_wait_for "Please enter your choice 1 through 6:"
+e2e_keys 3
+e2e_wait_for "Enter Food 1:"
+e2e_keys r y e Enter n a v Enter Enter Enter Enter Enter Enter Enter
+e2e_wait_for " lobster " 10
+e2e_keys C-s
+sleep 0.3
+held=$(e2e_screen)
+sleep 1.5
+[ "$(e2e_screen)" = "$held" ] || fail "Ctrl-S did not hold the list"
+e2e_keys x # only resumes
+e2e_wait_for " egg " 10
+e2e_keys C-c
+[ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0 after Ctrl-C in the list"
+e2e_expect_modes_restored
+
 echo "determine end-to-end: ok"
