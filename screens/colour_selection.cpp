@@ -53,10 +53,21 @@ void run_colour_selection(platform::Console& con, const std::function<void()>& r
   // known before anything is written, and the save replaces it at once.
   std::string contents;
   for (int v : {main_attr, border_attr, heading_attr}) contents += std::to_string(v) + "\r\n";
-  platform::save_file_atomically(colour_file_name, contents);
-
-  for (int n = 1; n <= 20; ++n) con.remove(n, false);
-  rerun_startup();
+  auto rebuild = [&] {
+    for (int n = 1; n <= 20; ++n) con.remove(n, false);
+    rerun_startup();
+  };
+  try {
+    platform::save_file_atomically(colour_file_name, contents);
+  } catch (const platform::RuntimeError&) {
+    // The old file stands, so the windows go back to it: window 19 would
+    // keep the sample in place of its headings, and the report clears the
+    // current window, which must not be one the sections rely on.
+    rebuild();
+    con.select(win::instructions);
+    throw;
+  }
+  rebuild();
   throw platform::ReturnToMenu{};
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -205,6 +206,31 @@ TEST_F(ColourPage, CtrlBreakDuringTheThirdChoiceLeavesTheOldFileWhole) {
   EXPECT_EQ(file(), "23\n31\n30\n");
   EXPECT_EQ(entries(), std::vector<std::string>{"colorcfg.dat"});
   EXPECT_EQ(reruns, 0);
+}
+
+TEST_F(ColourPage, AFailedSaveReportsAndLeavesTheWindowsAsTheOldFileHasThem) {
+  start("23\n31\n30\n");
+  auto chattr = [](const char* how) {
+    return std::system((std::string("chattr ") + how + " colorcfg.dat 2>/dev/null").c_str()) == 0;
+  };
+  // An immutable file cannot be replaced, not even by root.
+  if (!chattr("+i")) GTEST_SKIP() << "no immutable files here";
+  const std::vector<Key> choices = {right, ret, down, ret, right, ret};
+  try {
+    choose_instructions(then(returns(5), choices));
+    ADD_FAILURE() << "the save did not fail";
+  } catch (const platform::RuntimeError&) {
+  }
+  chattr("-i");
+  EXPECT_EQ(file(), "23\n31\n30\n");
+  EXPECT_EQ(reruns, 1);
+  EXPECT_EQ(con.info(win::main).spec.frame_attr, 31);
+  EXPECT_EQ(con.info(win::heading_extra).spec.attr, 30);
+  // The report clears the current window: it must be the instructions
+  // window, not a heading window or the abbreviation background.
+  EXPECT_EQ(con.current(), win::instructions);
+  con.bring_to_front(win::heading_extra);
+  EXPECT_EQ(row_at(con.screen(), 1, 1, 78), "heading line 10");
 }
 
 TEST_F(ColourPage, AColourFileGoneMissingShowsItsErrorScreenAndEndsAfterOneKey) {

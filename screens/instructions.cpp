@@ -85,7 +85,7 @@ constexpr std::string_view page3[] = {
     "  requirement.  Enter foods as in section 3; more in the Pantry file 'info'.",
     "",
     "  If no graphs show or the machine hangs, your equipment is not",
-    "  compatible: use 'Ctrl Break' to leave the program if the main menu does",
+    "  compatible: use 'Ctrl Break' to get back to DOS if the main menu does",
     "  not appear, and use sections 1 through 4 only.",
     "",
 };
@@ -120,7 +120,7 @@ constexpr std::string_view page5[] = {
     "   In general, you use the 'Esc' key to return to the previous menu.",
     "   If you use several subdirectories, you may put the files 'errmsg.err'",
     "   and the graphics driver for your monitor in each subdirectory you use",
-    "   a lot, with the copy command.",
+    "   a lot, with the DOS copy command.",
     "   You can print the graphs if you run the DOS 'graphics' command ",
     "   before running the 'nutrimix' program.  When you display the graph",
     "   press the 'Shift' and 'PrtSc' keys simultaneously to print the",
