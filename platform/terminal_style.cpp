@@ -34,8 +34,11 @@ CellStyle cell_style(std::uint8_t attr, bool bright_bg, ColourMode mode) {
       break;
     case ColourMode::mono:
       // Text on a background lighter than itself (the PC's 0x70 and its
-      // kin) is inverse video; the rest is normal, bright text bold.
-      s.reverse = brightness(bg) > brightness(fg);
+      // kin) is inverse video; the rest is normal, bright text bold. A
+      // graphics cell's background is the page's (or a second ink below a
+      // line): its ink is lit whatever the colours, or a green bar on a
+      // cyan page would show as blank cells.
+      s.reverse = !bright_bg && brightness(bg) > brightness(fg);
       s.bold = (fg & 8) != 0;
       break;
   }

@@ -18,7 +18,7 @@ constexpr int swap_red_blue(int colour) {
 }
 
 enum class ColourMode {
-  mono,     // no colour: reverse, bold and blink only
+  mono,     // no colour: reverse, bold and blink only; graphics cells never reverse
   eight,    // bright foregrounds as bold, bright backgrounds dark
   sixteen,  // every PC colour
 };

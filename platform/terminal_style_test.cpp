@@ -49,8 +49,12 @@ TEST(TerminalStyle, AttributesInEachColourMode) {
       {0x1F, false, mono, {-1, -1, true}},  // light text on a dark colour stays normal
       {0x30, false, mono, {-1, -1, false, true}},
       {0x87, false, mono, {-1, -1, false, false, true}},
-      {0x87, true, mono, {}},                     // dark grey background, no blink
-      {0xF0, true, mono, {-1, -1, false, true}},  // white background
+      {0x87, true, mono, {}},  // dark grey background, no blink
+      // Graphics cells: ink is lit on any page colour, a green bar on a
+      // cyan page included.
+      {0xF0, true, mono, {}},
+      {0x32, true, mono, {}},
+      {0x3F, true, mono, {-1, -1, true}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(cell_style(c.attr, c.bright_bg, c.mode), c.style)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/graphics/page.h"
+#include "platform/terminal_style.h"
 
 namespace platform::graphics {
 namespace {
@@ -103,6 +104,52 @@ TEST(BlockCells, LinesWinOverFillsAndFillsOverBackground) {
   EXPECT_EQ(s.at(15, 18), expected(U'\u2588', ink, bk));           // side at x 145
   EXPECT_EQ(s.at(15, 19).ch, U' ');
   EXPECT_EQ(s.at(15, 7).ch, U' ');
+}
+
+TEST(BlockCells, ALineBelowAFillIsTheForeground) {
+  // Row 18's halves are pixel rows 346-355 and 356-364; row 13's 250-259
+  // and 260-268. The base line at 359 lies under the bar's fill, the bar's
+  // top outline at 250 over it: either way the line is the foreground.
+  Screen s = cells_of({Bar{70, 250, 140, 359, 0, false, fill::solid, color::green, ink}});
+  EXPECT_EQ(s.at(18, 12), expected(U'\u2584', ink, color::green));
+  EXPECT_EQ(s.at(13, 12), expected(U'\u2580', ink, color::green));
+}
+
+// Whether the upper and lower halves of a cell show something other than
+// the page background on a terminal in this colour mode.
+std::pair<bool, bool> shows_ink(const Cell& c, ColourMode mode, int page_bk) {
+  bool top = c.ch == U'\u2588' || c.ch == U'\u2580', bottom = c.ch == U'\u2588' || c.ch == U'\u2584';
+  CellStyle st = cell_style(c.attr, c.bright_bg, mode);
+  if (mode == ColourMode::mono) return st.reverse ? std::pair{!top, !bottom} : std::pair{top, bottom};
+  CellStyle page = cell_style(expected(U' ', page_bk, page_bk).attr, true, mode);
+  auto differs = [&](bool fg) { return fg ? st.fg != page.bg || st.bold : st.bg != page.bg; };
+  return {differs(top), differs(bottom)};
+}
+
+TEST(BlockCells, AxesAndBarsStayVisibleWithFewColoursAndWithout) {
+  struct Colours {
+    const char* adapter;
+    int bk, fill, stroke;
+  } sets[] = {
+      {"VGA", color::blue, color::green, color::cyan},
+      {"CGA", color::cyan, color::green, color::white},
+      {"Hercules", color::black, color::green, color::light_gray},
+      {"EGA 64K", color::magenta, color::green, color::green},
+  };
+  for (ColourMode mode : {ColourMode::mono, ColourMode::eight, ColourMode::sixteen})
+    for (const Colours& k : sets) {
+      Screen s = cells_of({Line{50, 359, 50, 120, k.stroke}, Line{50, 359, 600, 359, k.stroke},
+                           Bar{70, 263, 140, 359, 5, true, fill::interleave, k.fill, k.stroke}},
+                          k.bk);
+      std::string where = std::string(k.adapter) + " mode " + std::to_string(int(mode));
+      for (int row = 7; row <= 17; ++row)
+        EXPECT_EQ(shows_ink(s.at(row, 6), mode, k.bk), std::pair(true, true)) << where << " axis row " << row;
+      for (int col = 7; col <= 75; ++col)
+        EXPECT_TRUE(shows_ink(s.at(18, col), mode, k.bk).second) << where << " base line column " << col;
+      for (int row = 15; row <= 17; ++row)
+        EXPECT_EQ(shows_ink(s.at(row, 12), mode, k.bk), std::pair(true, true)) << where << " bar row " << row;
+      EXPECT_EQ(shows_ink(s.at(10, 30), mode, k.bk), std::pair(false, false)) << where << " background";
+    }
 }
 
 TEST(BlockCells, BrightBackgroundsAndNoBlinking) {

@@ -127,8 +127,13 @@ class Painter {
   int bk_;
 };
 
+struct Half {
+  int color;
+  bool stroke;  // the colour comes from a line or an outline
+};
+
 // The colour of one half row of a cell, as draw_cells describes.
-int sample(const Raster& r, int col, int half_row, int bk) {
+Half sample(const Raster& r, int col, int half_row, int bk) {
   int strokes[16] = {}, fills[16] = {};
   int y0 = (half_row * 48 + 4) / 5, y1 = ((half_row + 1) * 48 + 4) / 5;  // 9.6 rows each
   for (int y = y0; y < y1; ++y)
@@ -142,9 +147,9 @@ int sample(const Raster& r, int col, int half_row, int bk) {
     }
   for (const int* counts : {strokes, fills}) {
     const int* most = std::max_element(counts, counts + 16);
-    if (*most > 0) return static_cast<int>(most - counts);
+    if (*most > 0) return {static_cast<int>(most - counts), counts == strokes};
   }
-  return bk;
+  return {bk, false};
 }
 
 Cell cell(char32_t ch, int fg, int bg) {
@@ -201,14 +206,20 @@ void draw_cells(const Page& page, Screen& screen) {
   Raster r = rasterise(page, false);
   for (int row = 0; row < screen_rows; ++row)
     for (int col = 0; col < screen_cols; ++col) {
-      int up = sample(r, col, 2 * row, bk), down = sample(r, col, 2 * row + 1, bk);
+      Half uh = sample(r, col, 2 * row, bk), dh = sample(r, col, 2 * row + 1, bk);
+      int up = uh.color, down = dh.color;
       Cell& c = screen.at(row, col);
       // Keep the page background as the cell background wherever we can:
-      // it is what terminals with few colours render best.
+      // it is what terminals with few colours render best. Where both
+      // halves are ink, a line takes the foreground, which is all that a
+      // terminal without colours shows: the base line must not vanish
+      // under the bars standing on it.
       if (up == down)
         c = up == bk ? cell(U' ', bk, bk) : cell(U'\u2588', up, bk);
       else if (up == bk)
         c = cell(U'\u2584', down, bk);
+      else if (down != bk && dh.stroke && !uh.stroke)
+        c = cell(U'\u2584', down, up);
       else
         c = cell(U'\u2580', up, down);
     }

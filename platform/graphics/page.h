@@ -101,7 +101,8 @@ int cell_row(int y);
 // Paints all 80 x 25 cells. Each cell is two half rows of 8 x 9.6 pixels;
 // a half row takes the most frequent line colour in it, else the most
 // frequent fill colour, else the background, so that one-pixel lines stay
-// visible. Texts are then written as characters from their nearest cell,
+// visible; where both halves are ink, a line's half is the foreground.
+// Texts are then written as characters from their nearest cell,
 // in their colour on the background, over whatever blocks they cover.
 // Every cell gets bright_bg set: 16 background colours, no blinking.
 void draw_cells(const Page& page, Screen& screen);
