@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <signal.h>
+
 #include "platform/error.h"
 
 namespace platform {
@@ -37,10 +39,17 @@ class Echo {
   bool flush_printer() {
     if (printer_text.empty()) return true;
     std::string cmd = print_command() + " >/dev/null 2>&1";
+    // A print command that ends early must not take the program with it.
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
     std::FILE* p = popen(cmd.c_str(), "w");
-    if (!p) return false;
-    bool ok = std::fwrite(printer_text.data(), 1, printer_text.size(), p) == printer_text.size();
-    ok = (pclose(p) == 0) && ok;
+    bool ok = p != nullptr;
+    if (p) {
+      ok = std::fwrite(printer_text.data(), 1, printer_text.size(), p) == printer_text.size();
+      ok = (pclose(p) == 0) && ok;
+    }
+    sigaction(SIGPIPE, &old, nullptr);
     printer_text.clear();
     return ok;
   }

@@ -246,7 +246,7 @@ TEST(ConsoleEcho, APrinterThatCannotPrintSwitchesOffAndReports) {
   r.con.set_echo_error_handler([&](int n) { reported = n; });
   r.con.make_window({1, 7, 0, "", 0, 0, 25, 80});
   r.con.set_printer_echo(true);
-  r.con.write("to paper");
+  r.con.write(std::string(1 << 20, 'x'));  // more than a pipe holds: the command is gone before it is read
   r.con.set_printer_echo(false);
   EXPECT_EQ(reported, platform::err::printer_echo);
   EXPECT_FALSE(r.con.printer_echo());
