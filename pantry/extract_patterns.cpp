@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -136,19 +137,50 @@ class PhraseFinder {
   bool use_memmem_ = false;
 };
 
-}  // namespace
+// The extracts straight into one text, which is sized once the first MiB
+// of the text shows how much it is likely to need.
+struct IntoText {
+  std::string& out;
+  void append(const char* p, std::size_t n) { out.append(p, n); }
+  void expect(std::size_t bytes) { out.reserve(bytes); }
+  void finish() {}
+};
 
-std::string extract_patterns(std::string_view text, std::string_view phrase, long after, long before) {
-  std::string out;
-  if (phrase.empty() || after < 0 || before < 0) return out;
+// The extracts through one buffer of about a MiB, handed on whenever it
+// fills, so that a run of any size holds no more than that in memory.
+struct ThroughBuffer {
+  static constexpr std::size_t piece = 1 << 20;
+  explicit ThroughBuffer(const std::function<void(std::string_view)>& write) : write(write) {
+    buf.reserve(piece + (1 << 17));
+  }
+  void append(const char* p, std::size_t n) {
+    buf.append(p, n);
+    if (buf.size() >= piece) {
+      write(buf);
+      buf.clear();
+    }
+  }
+  void expect(std::size_t) {}
+  void finish() {
+    if (!buf.empty()) write(buf);
+    buf.clear();
+  }
+  const std::function<void(std::string_view)>& write;
+  std::string buf;
+};
+
+template <class Out>
+void extract_into(Out& out, std::string_view text, std::string_view phrase, long after, long before) {
+  if (phrase.empty() || after < 0 || before < 0) return;
   // Counts beyond the text's length act as the length itself, and cannot
   // overflow once cut to it.
   const auto n = static_cast<std::int64_t>(text.size());
   const std::int64_t aft = std::min<std::int64_t>(after, n), bef = std::min<std::int64_t>(before, n);
   PhraseFinder finder(phrase, text);
   std::int64_t base = 0;  // X is the text from here on
-  constexpr std::int64_t reserve_after = 1 << 20;
-  bool reserved = false;
+  constexpr std::int64_t expect_after = 1 << 20;
+  std::size_t written = 0;
+  bool expected = false;
   for (;;) {
     const std::size_t at = finder.find(text, static_cast<std::size_t>(base));
     if (at == none) break;
@@ -158,18 +190,33 @@ std::string extract_patterns(std::string_view text, std::string_view phrase, lon
     const std::int64_t len = bef + aft < len_x - s ? bef + aft : len_x - s;
     out.append(text.data() + base + s - 1, static_cast<std::size_t>(len));
     out.append("\r\n\r\n", 4);
-    if (!reserved && base >= reserve_after) {
-      // Growing a large output step by step costs more than the search;
-      // the first MiB tells how much the rest is likely to need.
-      reserved = true;
+    written += static_cast<std::size_t>(len) + 4;
+    if (!expected && base >= expect_after) {
+      // Growing a large output step by step costs more than the search.
+      expected = true;
       const double estimate =
-          static_cast<double>(out.size()) * static_cast<double>(n) / static_cast<double>(base + 1) * 1.2;
-      out.reserve(static_cast<std::size_t>(std::min(estimate, 2.0 * static_cast<double>(n))));
+          static_cast<double>(written) * static_cast<double>(n) / static_cast<double>(base + 1) * 1.2;
+      out.expect(static_cast<std::size_t>(std::min(estimate, 2.0 * static_cast<double>(n))));
     }
     if (len_x < p + aft) break;
     base += p + aft;
   }
+  out.finish();
+}
+
+}  // namespace
+
+std::string extract_patterns(std::string_view text, std::string_view phrase, long after, long before) {
+  std::string out;
+  IntoText into{out};
+  extract_into(into, text, phrase, after, before);
   return out;
+}
+
+void extract_patterns(std::string_view text, std::string_view phrase, long after, long before,
+                      const std::function<void(std::string_view)>& write) {
+  ThroughBuffer through(write);
+  extract_into(through, text, phrase, after, before);
 }
 
 }  // namespace pantry

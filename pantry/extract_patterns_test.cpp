@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <string>
@@ -62,6 +63,28 @@ TEST(ExtractPatterns, NearMissesEverywhereStillFindTheOneMatch) {
   text += "aaaaaaaaab";
   const std::string phrase = "aaaaaaaaab";
   EXPECT_EQ(extract_patterns(text, phrase, 10, 0), "aaaaaaaaa\r\n\r\n");
+}
+
+// A common phrase with large counts gives many times the text's size; the
+// run must reach the file in bounded pieces, not be held whole in memory.
+TEST(ExtractPatterns, ALargeRunArrivesInBoundedPiecesInOrder) {
+  const std::string text(20000, 'a');
+  const std::string whole = extract_patterns(text, "a", 0, 300);
+  ASSERT_GT(whole.size(), 5u << 20);
+  std::string joined;
+  std::size_t pieces = 0, largest = 0;
+  extract_patterns(text, "a", 0, 300, [&](std::string_view piece) {
+    ++pieces;
+    largest = std::max(largest, piece.size());
+    joined += piece;
+  });
+  EXPECT_EQ(joined, whole);
+  EXPECT_GE(pieces, 5u);
+  EXPECT_LE(largest, (1u << 20) + 304);
+
+  pieces = 0;
+  extract_patterns(text, "b", 0, 300, [&](std::string_view) { ++pieces; });
+  EXPECT_EQ(pieces, 0u);
 }
 
 }  // namespace

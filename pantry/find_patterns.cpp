@@ -1,11 +1,9 @@
 #include "pantry/find_patterns.h"
 
-#include <new>
 #include <optional>
 #include <string>
 
 #include "errors/report.h"
-#include "platform/error.h"
 #include "platform/files.h"
 
 namespace pantry {
@@ -51,24 +49,18 @@ void find_patterns(platform::Console& con, const platform::UserMenuRequest& req)
   std::optional<long> before = ask_count(con);
   if (!before) return give_up();
 
-  // The whole run goes out in one write; the extracts are searched before
-  // the file is opened, so that it stays open only for the write itself.
-  std::string run(7, ' ');
-  run += "\r\n";
-  run.append(74, ' ');
-  run += "\r\n";
-  try {
-    run += extract_patterns(req.text != nullptr ? std::string_view(*req.text) : std::string_view(), *phrase,
-                            *after, *before);
-  } catch (const std::bad_alloc&) {
-    // Extracts of a huge text can outgrow memory; that is a run-time error
-    // the editor reports, not the end of the program.
-    throw platform::RuntimeError(platform::err::out_of_memory, "find patterns output");
-  }
+  // Written as it is found, through one buffer: the extracts of a common
+  // phrase with large counts can be many times the size of the text.
   {
     platform::File out("pattern", platform::File::Mode::append);
     ReportCleanup cleanup(errors::add_report_cleanup([&out] { out.close(); }));
-    out.write(run);
+    std::string head(7, ' ');
+    head += "\r\n";
+    head.append(74, ' ');
+    head += "\r\n";
+    out.write(head);
+    extract_patterns(req.text != nullptr ? std::string_view(*req.text) : std::string_view(), *phrase, *after,
+                     *before, [&out](std::string_view piece) { out.write(piece); });
     out.close();
   }
 

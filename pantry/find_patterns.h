@@ -2,6 +2,7 @@
 // with some characters around it, appended to the Pantry file `pattern`.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ namespace pantry {
 // ends when X is shorter than that. Case counts. An empty phrase or a
 // negative count gives nothing.
 std::string extract_patterns(std::string_view text, std::string_view phrase, long after, long before);
+// The same extracts handed to `write` in order, in pieces of about a MiB,
+// so that a run of any size needs no more memory than one piece.
+void extract_patterns(std::string_view text, std::string_view phrase, long after, long before,
+                      const std::function<void(std::string_view)>& write);
 
 // Entry 1 of the editor's user menu: asks for the phrase, After and
 // Before in window 25, appends the run to "pattern" in the current
