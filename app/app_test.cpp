@@ -265,6 +265,24 @@ TEST(StartUp, AbbreviationBackgroundInWindow11AndTheEditorLabels) {
   for (int n = 1; n <= 8; ++n) EXPECT_EQ(menu.label(n), labels[n - 1]);
 }
 
+// The window stack from the top: each removal leaves the next one down
+// current.
+std::vector<int> stack_from_top(platform::Console& con) {
+  std::vector<int> order;
+  while (con.current() != 0) {
+    order.push_back(con.current());
+    con.remove_current(false);
+  }
+  return order;
+}
+
+TEST(StartUp, WindowsAreMadeInTheOrderOfTheSetsThenWindow11ComesToTheFront) {
+  Rig r;
+  r.start();
+  EXPECT_EQ(stack_from_top(r.con),
+            (std::vector<int>{11, 20, 2, 3, 19, 18, 17, 16, 14, 13, 15, 6, 5, 4, 9, 12, 7, 8, 10, 1}));
+}
+
 struct Attrs {
   int window, attr, frame;
 };
