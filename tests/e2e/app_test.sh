@@ -60,6 +60,7 @@ e2e_expect_row 11 "│$(printf '%29s%-49s' '' 'HAVE A GREAT DAY!')│"
 e2e_expect_row 13 "│$(printf '%31s%-47s' '' ' BON APPETIT')│"
 e2e_expect_row 18 "│$(printf '%11s%-67s' '' "Enter 'cls' (clearscreen) below to get back to normal")│"
 e2e_expect_row 8 "$blank_row"
+[ "$(cursor)" = "22,78" ] || fail "cursor at $(cursor) after the end, not at row 21, column 77 of the main window"
 
 # --- Ctrl-C at the menu
 restart "$dir" "$NUTRIMIX_BIN"
