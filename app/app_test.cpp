@@ -265,6 +265,24 @@ TEST(StartUp, AbbreviationBackgroundInWindow11AndTheEditorLabels) {
   for (int n = 1; n <= 8; ++n) EXPECT_EQ(menu.label(n), labels[n - 1]);
 }
 
+// The window stack from the top: each removal leaves the next one down
+// current.
+std::vector<int> stack_from_top(platform::Console& con) {
+  std::vector<int> order;
+  while (con.current() != 0) {
+    order.push_back(con.current());
+    con.remove_current(false);
+  }
+  return order;
+}
+
+TEST(StartUp, WindowsAreMadeInTheOrderOfTheSetsThenWindow11ComesToTheFront) {
+  Rig r;
+  r.start();
+  EXPECT_EQ(stack_from_top(r.con),
+            (std::vector<int>{11, 20, 2, 3, 19, 18, 17, 16, 14, 13, 15, 6, 5, 4, 9, 12, 7, 8, 10, 1}));
+}
+
 struct Attrs {
   int window, attr, frame;
 };
@@ -525,6 +543,49 @@ TEST(MenuLoop, AThousandPassesThroughSectionsLeaveNothingBehind) {
   EXPECT_LT(static_cast<long>(heap_late) - static_cast<long>(heap_early), 16 * 1024L)
       << "early " << heap_early << " late " << heap_late;
   EXPECT_TRUE(rows_match(r.con.screen(), 0, 0, menu_screen, true));
+}
+
+TEST(MenuLoop, AThousandPassesThroughTheProgramsOwnSectionsLeaveTheHeapFlat) {
+  Rig r;
+  ::setenv("NUTRIMIX_GRAPHICS_ADAPTER", "none", 1);  // Graph Foods ends in error 1702
+  // One round, eight passes: List Foods, Determine Foods, Graph Foods and
+  // the Pantry left with Esc, the instructions with 'e', the colour page
+  // (which rebuilds every window), a whole Determine Foods search, Graph
+  // Foods through its run-time error.
+  const std::string round =
+      "2\x1b"
+      "3\x1b\x1b"
+      "5\x1b\x1b"
+      "4\x1b"
+      "1e"
+      "1\n\n\n\n\n\n\n\n"
+      "3rye\rnav\r\r\r\r\r\r\r\x1b"
+      "5rye\rnav\r\r\r\r\r\r\r ";
+  // Ten rounds at a time, so that the script's own queue costs the same.
+  auto ten_rounds = [&] {
+    for (int k = 0; k < 10; ++k) r.term.type(round);
+    r.run_until_waiting();
+    // At the menu: the script kept in step with the screens.
+    EXPECT_TRUE(rows_match(r.con.screen(), 0, 0, menu_screen, true));
+    std::vector<int>().swap(r.term.waits);  // the scripted terminal's own log
+    return heap_in_use();
+  };
+  ten_rounds();  // first use of every section
+  const std::size_t early = ten_rounds();
+  std::size_t late = 0;
+  for (int k = 0; k < 11; ++k) late = ten_rounds();
+  ::unsetenv("NUTRIMIX_GRAPHICS_ADAPTER");
+  EXPECT_EQ(window_count(r.con), 20);
+  // The sanitizer counts exactly: one byte a pass would show over the 880
+  // passes between the two counts. malloc's counters also hold its caches
+  // of freed blocks, a kilobyte or two.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr long noise = 0;
+#else
+  constexpr long noise = 4 * 1024L;
+#endif
+  EXPECT_LE(static_cast<long>(late) - static_cast<long>(early), noise)
+      << "early " << early << " late " << late;
 }
 
 }  // namespace

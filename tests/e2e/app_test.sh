@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program on a real terminal: the menu exact, an invalid key, the exit
-# screen left on view with status 0, Ctrl-C at the menu, a missing
-# configuration file, a run-time error at start-up, a dumb terminal; the
+# screen left on view with status 0, Ctrl-C at the menu, either
+# configuration file missing, a run-time error at start-up, a dumb terminal; the
 # terminal modes given back after each.
 source "$(dirname "$0")/lib.sh"
 
@@ -60,6 +60,7 @@ e2e_expect_row 11 "│$(printf '%29s%-49s' '' 'HAVE A GREAT DAY!')│"
 e2e_expect_row 13 "│$(printf '%31s%-47s' '' ' BON APPETIT')│"
 e2e_expect_row 18 "│$(printf '%11s%-67s' '' "Enter 'cls' (clearscreen) below to get back to normal")│"
 e2e_expect_row 8 "$blank_row"
+[ "$(cursor)" = "22,78" ] || fail "cursor at $(cursor) after the end, not at row 21, column 77 of the main window"
 
 # --- Ctrl-C at the menu
 restart "$dir" "$NUTRIMIX_BIN"
@@ -68,17 +69,48 @@ e2e_keys C-c
 [ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0 after Ctrl-C"
 e2e_expect_modes_restored
 
-# --- no colorcfg.dat: its screen, one key, status 0
-missing=$E2E_DIR/missing
-mkdir -p "$missing"
-cp "$dir/headcfg.dat" "$dir/ERRMSG.ERR" "$missing/"
-restart "$missing" "$NUTRIMIX_BIN"
-e2e_wait_for "PRESS THE SPACE BAR TO RETURN TO DOS AND MAKE CORRECTIONS"
-e2e_expect_row 2 "ERROR - Use the Dos 'Dir' command to examine your directories."
-e2e_expect_row 3 "File 'colorcfg.dat' must be in the same directory as 'nutrimix.exe' and is not"
-e2e_keys Space
-[ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0 after the missing-file screen"
-e2e_expect_modes_restored
+# --- no colorcfg.dat, then no headcfg.dat: its screen word for word on the
+# plain screen, one key, status 0
+colour_screen=(
+  "ERROR - Use the Dos 'Dir' command to examine your directories."
+  "File 'colorcfg.dat' must be in the same directory as 'nutrimix.exe' and is not"
+  "or 'colorcfg.dat' has corrupted data; restore file from backup and rerun."
+  ""
+  "If you just have the file in the wrong directory use the copy command"
+  "to copy the 'colorcfg.dat' to the same directory as 'nutrimix.exe'"
+  ""
+  "Also if you only use one floppy (360K or larger) drive to run the system"
+  "and have Pantry files on a different disk than 'nutrimix.exe', then"
+  "you need to put 'colorcfg.dat', 'headcfg.dat', 'errmsg.err', and "
+  "'food.hlp on each added disk as well as the main system disk - use the"
+  "dos copy command.  Then rerun the program to establish colors and"
+  "defaults.  Also make sure 'headcfg.dat' has at least 15 lines in it"
+  "since the program reads in and expects to have 15 lines each with a"
+  "return in it"
+  ""
+  "PRESS THE SPACE BAR TO RETURN TO DOS AND MAKE CORRECTIONS"
+)
+heading_screen=("${colour_screen[@]}")
+heading_screen[0]="ERROR- Use the Dos 'Dir' command to examine your directories."
+heading_screen[1]="File 'headcfg.dat' must be in the same directory as 'nutrimix.exe' and is not"
+heading_screen[2]="or 'headcfg.dat' has corrupted data; restore file from backup or run again."
+heading_screen[5]="to copy the 'headcfg.dat' to the same directory as 'nutrimix.exe'"
+for file in colorcfg.dat headcfg.dat; do
+  missing=$E2E_DIR/no-$file
+  mkdir -p "$missing"
+  cp "$dir/colorcfg.dat" "$dir/headcfg.dat" "$dir/ERRMSG.ERR" "$missing/"
+  rm "$missing/$file"
+  if [ $file = colorcfg.dat ]; then want=("${colour_screen[@]}"); else want=("${heading_screen[@]}"); fi
+  restart "$missing" "$NUTRIMIX_BIN"
+  e2e_wait_for "PRESS THE SPACE BAR TO RETURN TO DOS AND MAKE CORRECTIONS"
+  e2e_expect_row 0 ""
+  e2e_expect_row 1 ""
+  for ((i = 0; i < 17; i++)); do e2e_expect_row $((i + 2)) "${want[$i]}"; done
+  [ "$(cursor)" = "18,57" ] || fail "cursor at $(cursor), not after the last line"
+  e2e_keys Space
+  [ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0 after the screen for a missing $file"
+  e2e_expect_modes_restored
+done
 
 # --- a run-time error at start-up: the report, one key, status 0 and a notice
 broken=$E2E_DIR/broken
