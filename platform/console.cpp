@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +41,16 @@ class Echo {
     std::string cmd = print_command() + " >/dev/null 2>&1";
     std::FILE* p = popen(cmd.c_str(), "w");
     if (!p) return false;
+    // A command that ends without reading all (no printer, "not found")
+    // must give a short write, not SIGPIPE, which would kill us with the
+    // terminal still raw. Ignored only after popen: the command keeps its own.
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &old);
     bool ok = std::fwrite(printer_text.data(), 1, printer_text.size(), p) == printer_text.size();
+    ok = std::fflush(p) == 0 && ok;
+    sigaction(SIGPIPE, &old, nullptr);
     ok = (pclose(p) == 0) && ok;
     printer_text.clear();
     return ok;

@@ -246,7 +246,8 @@ TEST(ConsoleEcho, APrinterThatCannotPrintSwitchesOffAndReports) {
   r.con.set_echo_error_handler([&](int n) { reported = n; });
   r.con.make_window({1, 7, 0, "", 0, 0, 25, 80});
   r.con.set_printer_echo(true);
-  r.con.write("to paper");
+  // More than a pipe holds: the command has gone when the rest is written.
+  for (int k = 0; k < 2000; ++k) r.con.write("to paper, a line of some length for the printer\n");
   r.con.set_printer_echo(false);
   EXPECT_EQ(reported, platform::err::printer_echo);
   EXPECT_FALSE(r.con.printer_echo());
