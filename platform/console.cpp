@@ -44,7 +44,8 @@ class Echo {
     // A command that ends without reading all (no printer, "not found")
     // must give a short write, not SIGPIPE, which would kill us with the
     // terminal still raw. Ignored only after popen: the command keeps its own.
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {};
+    struct sigaction old {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &old);
