@@ -324,8 +324,15 @@ void Console::echo_text(std::string_view text) {
   if (echo_->log_file && std::fwrite(text.data(), 1, text.size(), echo_->log_file) != text.size()) {
     echo_->log = false;
     echo_->close_log();
-    if (echo_error_) echo_error_(err::log_echo);
+    report_echo_error(err::log_echo);
   }
+}
+
+void Console::report_echo_error(int number) {
+  if (in_echo_switch_)
+    deferred_echo_errors_.push_back(number);
+  else if (echo_error_)
+    echo_error_(number);
 }
 
 void Console::newline() {
@@ -472,10 +479,19 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
   std::vector<char32_t> text;
   std::size_t pos = 0;      // cursor, in characters
   std::size_t offset = 0;   // first character shown
-  int r0 = cursor_row(), c0 = cursor_col();
-  int field = current_ ? current_->cols - c0 : screen_cols - c0;
-  if (field < 1) field = 1;
-  int drawn = 0;
+  const Window* win = nullptr;
+  int r0 = 0, c0 = 0, field = 1, drawn = 0;
+  // The line lives at the cursor of the window current when it began. A
+  // hot key's error report may remove that window; the line then goes on
+  // at the cursor of the window current now.
+  auto anchor = [&] {
+    win = current_;
+    r0 = cursor_row();
+    c0 = cursor_col();
+    field = std::max(1, (current_ ? current_->cols : screen_cols) - c0);
+    drawn = 0;
+  };
+  anchor();
   auto bytes = [&] {
     std::size_t n = 0;
     for (char32_t c : text) {
@@ -486,6 +502,7 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
     return n;
   };
   auto show = [&] {
+    if (current_ != win || (current_ && (r0 >= current_->rows || c0 >= current_->cols))) anchor();
     if (pos < offset) offset = pos;
     if (pos >= offset + static_cast<std::size_t>(field)) offset = pos - static_cast<std::size_t>(field) + 1;
     int n = static_cast<int>(std::min<std::size_t>(text.size() - std::min(offset, text.size()),
@@ -585,14 +602,14 @@ bool Console::log_echo() const { return echo_->log; }
 void Console::set_printer_echo(bool on) {
   if (on == echo_->printer) return;
   echo_->printer = on;
-  if (!on && !echo_->flush_printer() && echo_error_) echo_error_(err::printer_echo);
+  if (!on && !echo_->flush_printer()) report_echo_error(err::printer_echo);
 }
 
 void Console::set_log_echo(bool on) {
   if (on == echo_->log) return;
   if (on) {
     echo_->log = echo_->open_log();
-    if (!echo_->log && echo_error_) echo_error_(err::log_echo);
+    if (!echo_->log) report_echo_error(err::log_echo);
   } else {
     echo_->log = false;
     echo_->close_log();
@@ -605,6 +622,7 @@ Console::QuietEcho::~QuietEcho() { con_.echo_->paused = was_paused_; }
 void Console::open_echo_switch() {
   static constexpr int number = 127;  // kept for the console's own use
   in_hot_key_ = true;
+  in_echo_switch_ = true;
   bool paused = echo_->paused;
   echo_->paused = true;
   int previous = current();
@@ -625,6 +643,7 @@ void Console::open_echo_switch() {
     }
     if (k->is(key::ctrl_c)) {
       in_hot_key_ = false;
+      in_echo_switch_ = false;
       handle_hot_key(*k);
     }
     if (k->is(key::esc) || k->is_ext(key::f10)) break;
@@ -642,6 +661,10 @@ void Console::open_echo_switch() {
   if (previous && exists(previous)) select(previous);
   echo_->paused = paused;
   in_hot_key_ = false;
+  in_echo_switch_ = false;
+  std::vector<int> errors;
+  errors.swap(deferred_echo_errors_);
+  for (int n : errors) report_echo_error(n);
 }
 
 }  // namespace platform

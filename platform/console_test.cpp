@@ -207,6 +207,48 @@ TEST(ConsoleLines, ALineLongerThanTheFieldScrollsInsideIt) {
   EXPECT_TRUE(rows_match(r.con.screen(), 0, 0, {"      efg"}));
 }
 
+TEST(ConsoleLines, AWindowRemovedUnderTheLineGoesOnInTheCurrentOne) {
+  // The echo's error report removes the utilities' window, even while a
+  // line is being typed into it: the line goes on where output now goes.
+  setenv("NUTRIMIX_PRINT_COMMAND", "false", 1);
+  Rig r;
+  r.con.make_window({20, 7, 0, "", 0, 0, 3, 10});
+  r.con.make_window({25, 7, 7, "", 10, 10, 7, 60});
+  r.con.set_printer_echo(true);
+  r.con.write("to paper");
+  r.con.set_echo_error_handler([&](int) { r.con.remove(25, true); });
+  r.con.move_to(4, 40);
+  r.term.key(Key::ext(key::alt_p)).key(testing_support::enter()).key(testing_support::esc());
+  r.term.type("xy").key(testing_support::enter());
+  auto line = r.con.read_line();
+  unsetenv("NUTRIMIX_PRINT_COMMAND");
+  ASSERT_TRUE(line);
+  EXPECT_EQ(*line, "xy");
+  EXPECT_EQ(r.con.current(), 20);
+  EXPECT_TRUE(rows_match(r.con.screen(), 0, 0, {"xy"}));
+}
+
+TEST(ConsoleEcho, TheSwitchWindowStaysWholeUntilAFailedEchoIsReported) {
+  setenv("NUTRIMIX_PRINT_COMMAND", "false", 1);
+  Rig r;
+  r.con.make_window({1, 7, 0, "", 0, 0, 25, 80});
+  r.con.make_window({25, 7, 7, "", 10, 10, 7, 60});
+  r.con.set_printer_echo(true);
+  r.con.write("to paper");
+  std::vector<int> reported;
+  bool switch_open = true;
+  r.con.set_echo_error_handler([&](int n) {
+    reported.push_back(n);
+    switch_open = r.con.exists(127);
+  });
+  r.term.key(Key::ext(key::alt_p)).key(testing_support::enter()).key(testing_support::esc()).type("k");
+  EXPECT_EQ(r.con.read_key(), Key::chr('k'));
+  unsetenv("NUTRIMIX_PRINT_COMMAND");
+  EXPECT_EQ(reported, std::vector<int>{platform::err::printer_echo});
+  EXPECT_FALSE(switch_open);
+  EXPECT_EQ(r.con.current(), 25);
+}
+
 TEST(ConsoleEcho, AltPTogglesTheLogEchoWhichCopiesLaterOutput) {
   char dir[] = "/tmp/echoXXXXXX";
   ASSERT_TRUE(mkdtemp(dir));
