@@ -537,6 +537,7 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
     if (k->is(key::enter)) {
       std::string out;
       for (char32_t c : text) append_utf8(out, c);
+      echo_text(out);  // what was typed is screen output too
       newline();
       return out;
     }

@@ -265,6 +265,8 @@ TEST(ConsoleEcho, AltPTogglesTheLogEchoWhichCopiesLaterOutput) {
   EXPECT_EQ(r.con.current(), 1);
   r.con.write("after");
   r.con.newline();
+  r.term.type("typed").key(Key::ext(key::left)).type("X").key(testing_support::enter());
+  EXPECT_EQ(r.con.read_line(), "typeXd");
   {
     Console::QuietEcho quiet(r.con);
     r.con.write("not echoed");
@@ -275,7 +277,7 @@ TEST(ConsoleEcho, AltPTogglesTheLogEchoWhichCopiesLaterOutput) {
   char buf[64] = {};
   std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
   std::fclose(f);
-  EXPECT_EQ(std::string(buf, n), "after\n");
+  EXPECT_EQ(std::string(buf, n), "after\ntypeXd\n");
   unsetenv("NUTRIMIX_LOG_FILE");
   std::remove(log.c_str());
   rmdir(dir);
