@@ -553,7 +553,7 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
       pos = 0;
     } else if (k->is_ext(key::end)) {
       pos = text.size();
-    } else if (!k->is_ext() && k->ch >= 32 && k->ch != 127) {
+    } else if (!k->is_ext() && k->ch >= 32 && !(k->ch >= 127 && k->ch < 160)) {  // no C0, DEL or C1
       std::string enc;
       append_utf8(enc, k->ch);
       if (bytes() + enc.size() <= max_length) text.insert(text.begin() + static_cast<long>(pos++), k->ch);

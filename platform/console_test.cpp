@@ -176,7 +176,10 @@ TEST(ConsoleLines, EditingKeysAndEnterEndWithALineEnd) {
   r.con.move_to(0, 16);
   r.term.type("tnu").key(Key::ext(key::left)).key(Key::ext(key::left)).key(Key::chr(key::backspace));
   r.term.type("tu").key(Key::ext(key::end)).key(Key::chr(key::backspace));
-  r.term.key(Key::ext(key::home)).key(Key::ext(key::del)).type("t").key(testing_support::enter());
+  r.term.key(Key::ext(key::home)).key(Key::ext(key::del)).type("t");
+  // Control characters, C1 included, are not text.
+  r.term.key(Key::chr(1)).key(Key::chr(0x7F)).key(Key::chr(0x85)).key(Key::chr(key::tab));
+  r.term.key(testing_support::enter());
   auto line = r.con.read_line();
   ASSERT_TRUE(line);
   EXPECT_EQ(*line, "tun");
