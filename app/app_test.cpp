@@ -483,7 +483,7 @@ TEST(MenuLoop, TheEchoErrorHandlerIsTheFacilityReport) {
   ::setenv("NUTRIMIX_LOG_FILE", (r.dir.path() / "no such dir" / "log").c_str(), 1);
   r.term.record_shows = true;
   r.term.key(Key::ext(key::alt_p)).key(Key::ext(key::down)).key(testing_support::enter());
-  r.term.type(" ").key(testing_support::esc());
+  r.term.key(testing_support::esc()).type(" ");  // the report comes once the switch is closed
   r.run_until_waiting();
   ::unsetenv("NUTRIMIX_LOG_FILE");
   bool shown = false;

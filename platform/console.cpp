@@ -1,10 +1,10 @@
 #include "platform/console.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-
-#include <signal.h>
 
 #include "platform/error.h"
 
@@ -39,17 +39,20 @@ class Echo {
   bool flush_printer() {
     if (printer_text.empty()) return true;
     std::string cmd = print_command() + " >/dev/null 2>&1";
-    // A print command that ends early must not take the program with it.
-    struct sigaction ignore {}, old {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &old);
     std::FILE* p = popen(cmd.c_str(), "w");
-    bool ok = p != nullptr;
-    if (p) {
-      ok = std::fwrite(printer_text.data(), 1, printer_text.size(), p) == printer_text.size();
-      ok = (pclose(p) == 0) && ok;
-    }
+    if (!p) return false;
+    // A command that ends without reading all (no printer, "not found")
+    // must give a short write, not SIGPIPE, which would kill us with the
+    // terminal still raw. Ignored only after popen: the command keeps its own.
+    struct sigaction ignore {};
+    struct sigaction old {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &old);
+    bool ok = std::fwrite(printer_text.data(), 1, printer_text.size(), p) == printer_text.size();
+    ok = std::fflush(p) == 0 && ok;
     sigaction(SIGPIPE, &old, nullptr);
+    ok = (pclose(p) == 0) && ok;
     printer_text.clear();
     return ok;
   }
@@ -321,8 +324,15 @@ void Console::echo_text(std::string_view text) {
   if (echo_->log_file && std::fwrite(text.data(), 1, text.size(), echo_->log_file) != text.size()) {
     echo_->log = false;
     echo_->close_log();
-    if (echo_error_) echo_error_(err::log_echo);
+    report_echo_error(err::log_echo);
   }
+}
+
+void Console::report_echo_error(int number) {
+  if (in_echo_switch_)
+    deferred_echo_errors_.push_back(number);
+  else if (echo_error_)
+    echo_error_(number);
 }
 
 void Console::newline() {
@@ -469,10 +479,19 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
   std::vector<char32_t> text;
   std::size_t pos = 0;      // cursor, in characters
   std::size_t offset = 0;   // first character shown
-  int r0 = cursor_row(), c0 = cursor_col();
-  int field = current_ ? current_->cols - c0 : screen_cols - c0;
-  if (field < 1) field = 1;
-  int drawn = 0;
+  const Window* win = nullptr;
+  int r0 = 0, c0 = 0, field = 1, drawn = 0;
+  // The line lives at the cursor of the window current when it began. A
+  // hot key's error report may remove that window; the line then goes on
+  // at the cursor of the window current now.
+  auto anchor = [&] {
+    win = current_;
+    r0 = cursor_row();
+    c0 = cursor_col();
+    field = std::max(1, (current_ ? current_->cols : screen_cols) - c0);
+    drawn = 0;
+  };
+  anchor();
   auto bytes = [&] {
     std::size_t n = 0;
     for (char32_t c : text) {
@@ -483,6 +502,7 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
     return n;
   };
   auto show = [&] {
+    if (current_ != win || (current_ && (r0 >= current_->rows || c0 >= current_->cols))) anchor();
     if (pos < offset) offset = pos;
     if (pos >= offset + static_cast<std::size_t>(field)) offset = pos - static_cast<std::size_t>(field) + 1;
     int n = static_cast<int>(std::min<std::size_t>(text.size() - std::min(offset, text.size()),
@@ -517,6 +537,7 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
     if (k->is(key::enter)) {
       std::string out;
       for (char32_t c : text) append_utf8(out, c);
+      echo_text(out);  // what was typed is screen output too
       newline();
       return out;
     }
@@ -532,7 +553,7 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
       pos = 0;
     } else if (k->is_ext(key::end)) {
       pos = text.size();
-    } else if (!k->is_ext() && k->ch >= 32 && k->ch != 127) {
+    } else if (!k->is_ext() && k->ch >= 32 && !(k->ch >= 127 && k->ch < 160)) {  // no C0, DEL or C1
       std::string enc;
       append_utf8(enc, k->ch);
       if (bytes() + enc.size() <= max_length) text.insert(text.begin() + static_cast<long>(pos++), k->ch);
@@ -582,14 +603,14 @@ bool Console::log_echo() const { return echo_->log; }
 void Console::set_printer_echo(bool on) {
   if (on == echo_->printer) return;
   echo_->printer = on;
-  if (!on && !echo_->flush_printer() && echo_error_) echo_error_(err::printer_echo);
+  if (!on && !echo_->flush_printer()) report_echo_error(err::printer_echo);
 }
 
 void Console::set_log_echo(bool on) {
   if (on == echo_->log) return;
   if (on) {
     echo_->log = echo_->open_log();
-    if (!echo_->log && echo_error_) echo_error_(err::log_echo);
+    if (!echo_->log) report_echo_error(err::log_echo);
   } else {
     echo_->log = false;
     echo_->close_log();
@@ -602,6 +623,7 @@ Console::QuietEcho::~QuietEcho() { con_.echo_->paused = was_paused_; }
 void Console::open_echo_switch() {
   static constexpr int number = 127;  // kept for the console's own use
   in_hot_key_ = true;
+  in_echo_switch_ = true;
   bool paused = echo_->paused;
   echo_->paused = true;
   int previous = current();
@@ -622,6 +644,7 @@ void Console::open_echo_switch() {
     }
     if (k->is(key::ctrl_c)) {
       in_hot_key_ = false;
+      in_echo_switch_ = false;
       handle_hot_key(*k);
     }
     if (k->is(key::esc) || k->is_ext(key::f10)) break;
@@ -639,6 +662,10 @@ void Console::open_echo_switch() {
   if (previous && exists(previous)) select(previous);
   echo_->paused = paused;
   in_hot_key_ = false;
+  in_echo_switch_ = false;
+  std::vector<int> errors;
+  errors.swap(deferred_echo_errors_);
+  for (int n : errors) report_echo_error(n);
 }
 
 }  // namespace platform

@@ -147,6 +147,7 @@ class Console {
   void put_char(char32_t ch);
   void line_feed();
   void echo_text(std::string_view text);
+  void report_echo_error(int number);
   void gather_input();
   bool handle_hot_key(const Key& k);
   std::optional<Key> next_queued_or_wait(int timeout_ms);
@@ -159,6 +160,10 @@ class Console {
   std::deque<Key> queue_;
   std::unique_ptr<Echo> echo_;
   std::function<void(int)> echo_error_;
+  // Echo errors met while the switch window is open, reported once it is
+  // gone so that the report does not draw through it.
+  std::vector<int> deferred_echo_errors_;
+  bool in_echo_switch_ = false;
   std::int64_t last_gather_ms_ = -1;
   bool in_hot_key_ = false;
 };

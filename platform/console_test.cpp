@@ -176,7 +176,10 @@ TEST(ConsoleLines, EditingKeysAndEnterEndWithALineEnd) {
   r.con.move_to(0, 16);
   r.term.type("tnu").key(Key::ext(key::left)).key(Key::ext(key::left)).key(Key::chr(key::backspace));
   r.term.type("tu").key(Key::ext(key::end)).key(Key::chr(key::backspace));
-  r.term.key(Key::ext(key::home)).key(Key::ext(key::del)).type("t").key(testing_support::enter());
+  r.term.key(Key::ext(key::home)).key(Key::ext(key::del)).type("t");
+  // Control characters, C1 included, are not text.
+  r.term.key(Key::chr(1)).key(Key::chr(0x7F)).key(Key::chr(0x85)).key(Key::chr(key::tab));
+  r.term.key(testing_support::enter());
   auto line = r.con.read_line();
   ASSERT_TRUE(line);
   EXPECT_EQ(*line, "tun");
@@ -207,6 +210,48 @@ TEST(ConsoleLines, ALineLongerThanTheFieldScrollsInsideIt) {
   EXPECT_TRUE(rows_match(r.con.screen(), 0, 0, {"      efg"}));
 }
 
+TEST(ConsoleLines, AWindowRemovedUnderTheLineGoesOnInTheCurrentOne) {
+  // The echo's error report removes the utilities' window, even while a
+  // line is being typed into it: the line goes on where output now goes.
+  setenv("NUTRIMIX_PRINT_COMMAND", "false", 1);
+  Rig r;
+  r.con.make_window({20, 7, 0, "", 0, 0, 3, 10});
+  r.con.make_window({25, 7, 7, "", 10, 10, 7, 60});
+  r.con.set_printer_echo(true);
+  r.con.write("to paper");
+  r.con.set_echo_error_handler([&](int) { r.con.remove(25, true); });
+  r.con.move_to(4, 40);
+  r.term.key(Key::ext(key::alt_p)).key(testing_support::enter()).key(testing_support::esc());
+  r.term.type("xy").key(testing_support::enter());
+  auto line = r.con.read_line();
+  unsetenv("NUTRIMIX_PRINT_COMMAND");
+  ASSERT_TRUE(line);
+  EXPECT_EQ(*line, "xy");
+  EXPECT_EQ(r.con.current(), 20);
+  EXPECT_TRUE(rows_match(r.con.screen(), 0, 0, {"xy"}));
+}
+
+TEST(ConsoleEcho, TheSwitchWindowStaysWholeUntilAFailedEchoIsReported) {
+  setenv("NUTRIMIX_PRINT_COMMAND", "false", 1);
+  Rig r;
+  r.con.make_window({1, 7, 0, "", 0, 0, 25, 80});
+  r.con.make_window({25, 7, 7, "", 10, 10, 7, 60});
+  r.con.set_printer_echo(true);
+  r.con.write("to paper");
+  std::vector<int> reported;
+  bool switch_open = true;
+  r.con.set_echo_error_handler([&](int n) {
+    reported.push_back(n);
+    switch_open = r.con.exists(127);
+  });
+  r.term.key(Key::ext(key::alt_p)).key(testing_support::enter()).key(testing_support::esc()).type("k");
+  EXPECT_EQ(r.con.read_key(), Key::chr('k'));
+  unsetenv("NUTRIMIX_PRINT_COMMAND");
+  EXPECT_EQ(reported, std::vector<int>{platform::err::printer_echo});
+  EXPECT_FALSE(switch_open);
+  EXPECT_EQ(r.con.current(), 25);
+}
+
 TEST(ConsoleEcho, AltPTogglesTheLogEchoWhichCopiesLaterOutput) {
   char dir[] = "/tmp/echoXXXXXX";
   ASSERT_TRUE(mkdtemp(dir));
@@ -223,6 +268,8 @@ TEST(ConsoleEcho, AltPTogglesTheLogEchoWhichCopiesLaterOutput) {
   EXPECT_EQ(r.con.current(), 1);
   r.con.write("after");
   r.con.newline();
+  r.term.type("typed").key(Key::ext(key::left)).type("X").key(testing_support::enter());
+  EXPECT_EQ(r.con.read_line(), "typeXd");
   {
     Console::QuietEcho quiet(r.con);
     r.con.write("not echoed");
@@ -233,7 +280,7 @@ TEST(ConsoleEcho, AltPTogglesTheLogEchoWhichCopiesLaterOutput) {
   char buf[64] = {};
   std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
   std::fclose(f);
-  EXPECT_EQ(std::string(buf, n), "after\n");
+  EXPECT_EQ(std::string(buf, n), "after\ntypeXd\n");
   unsetenv("NUTRIMIX_LOG_FILE");
   std::remove(log.c_str());
   rmdir(dir);
@@ -246,7 +293,8 @@ TEST(ConsoleEcho, APrinterThatCannotPrintSwitchesOffAndReports) {
   r.con.set_echo_error_handler([&](int n) { reported = n; });
   r.con.make_window({1, 7, 0, "", 0, 0, 25, 80});
   r.con.set_printer_echo(true);
-  r.con.write(std::string(1 << 20, 'x'));  // more than a pipe holds: the command is gone before it is read
+  // More than a pipe holds: the command has gone when the rest is written.
+  for (int k = 0; k < 2000; ++k) r.con.write("to paper, a line of some length for the printer\n");
   r.con.set_printer_echo(false);
   EXPECT_EQ(reported, platform::err::printer_echo);
   EXPECT_FALSE(r.con.printer_echo());

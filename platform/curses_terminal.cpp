@@ -47,8 +47,11 @@ char g_reset[512];  // sgr0, cnorm, rmcup: the display back to normal
 std::size_t g_reset_len = 0;
 void (*volatile g_hook)() = nullptr;
 
-constexpr int fatal_signals[] = {SIGTERM, SIGHUP};
-constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// Every signal whose default is to end the process: each would otherwise
+// leave the terminal raw.
+constexpr int fatal_signals[] = {SIGTERM, SIGHUP,  SIGPIPE,   SIGALRM, SIGUSR1,
+                                 SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGXFSZ};
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGSYS};
 constexpr int event_signals[] = {SIGWINCH, SIGINT};
 // Dispositions from before curses started (curses puts in its own for some),
 // put back at close and used to die with.

@@ -5,8 +5,9 @@
 //
 // One instance at a time owns the terminal. It is restored on every way out:
 // the destructor (which leaves the last screen visible on the normal screen,
-// cursor where the program left it), SIGTERM and SIGHUP (after the emergency
-// hook), and the crash signals. SIGINT arrives as a Ctrl-C key.
+// cursor where the program left it), SIGTERM, SIGHUP and every other signal
+// that ends a process (after the emergency hook), and the crash signals.
+// SIGINT arrives as a Ctrl-C key.
 #pragma once
 
 #include <array>
@@ -32,8 +33,8 @@ class CursesTerminal : public Terminal {
   // exactly as it was.
   static std::unique_ptr<CursesTerminal> open(std::string& error);
 
-  // Runs on SIGTERM and SIGHUP before the terminal is restored and the
-  // program dies (the editor writes its recovery file here). It runs inside a
+  // Runs on SIGTERM, SIGHUP and the like before the terminal is restored and
+  // the program dies (the editor writes its recovery file here). It runs inside a
   // signal handler: it must not allocate, lock or touch curses; plain
   // open/write/close/fsync of data prepared beforehand is what is safe.
   // nullptr removes it.

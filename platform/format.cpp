@@ -5,10 +5,23 @@
 
 namespace platform {
 
-std::string plain_decimal(double v, int decimals) {
+namespace {
+
+// "%.*f" of any size: a large real has hundreds of digits, none to be cut.
+std::string fixed_point(double v, int decimals) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  std::string s = buf;
+  int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  if (n < static_cast<int>(sizeof buf)) return buf;
+  std::string s(static_cast<std::size_t>(n) + 1, '\0');
+  std::snprintf(s.data(), s.size(), "%.*f", decimals, v);
+  s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+std::string plain_decimal(double v, int decimals) {
+  std::string s = fixed_point(v, decimals);
   if (s.find('.') != std::string::npos) {
     while (s.back() == '0') s.pop_back();
     if (s.back() == '.') s.pop_back();
@@ -47,11 +60,7 @@ void pad_into(std::string& out, const std::string& value, const Spec& spec) {
 }
 
 std::string real_text(double v, const Spec& spec) {
-  if (spec.precision >= 0) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", spec.precision, v);
-    return buf;
-  }
+  if (spec.precision >= 0) return fixed_point(v, spec.precision);
   if (spec.conversion == 'g') return general_notation(v);
   return plain_decimal(v);
 }

@@ -37,6 +37,9 @@ TEST(Format, PlaceholdersAlignAndConvert) {
       {format("%g", {1.5e12}), "1.5e+12"},
       {format("100%%", {}), "100%"},
       {format("%4.1\n", {0.0}), " 0.0\n"},
+      // Every digit of a large real, none cut: 2 to the 220th.
+      {format("%", {0x1p220}), "1684996666696914987166688442938726917102321526408785780068975640576"},
+      {format("%5.2", {-0x1p220}), "-1684996666696914987166688442938726917102321526408785780068975640576.00"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }

@@ -5,7 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C build-release nutrimix >/dev/null
+# Quiet, but a failing build shows why.
+if ! log=$(ninja -C build-release nutrimix 2>&1); then
+  printf '%s\n' "$log" >&2
+  exit 1
+fi
 mkdir -p run
 for f in data/*; do
   [ -e "run/$(basename "$f")" ] || cp -p "$f" run/

@@ -45,4 +45,21 @@ e2e_wait_for "inner box"
 e2e_keys C-c
 [ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0"
 e2e_expect_modes_restored
+
+# A signal that ends the program gives the terminal back too: the ones with
+# a handler of their own, a crash, and those that end a process by default.
+for sig in TERM HUP SEGV USR1 ALRM PIPE; do
+  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
+  rm -f "$E2E_DIR/status"
+  e2e_start "$dir" "$CONSOLE_DEMO"
+  e2e_wait_for "keys: q quit"
+  pid=$(tmux -L "$E2E_SOCKET" list-panes -F '#{pane_pid}')
+  demo=$(pgrep -P "$pid" -x "$(basename "$CONSOLE_DEMO")") || fail "no demo process under the pane"
+  kill -s "$sig" "$demo"
+  status=$(e2e_wait_exit)
+  # (a sanitizer's own handler may take a crash and exit with 1)
+  [ "$status" != 0 ] || fail "SIG$sig: status 0"
+  e2e_expect_modes_restored
+  [ "$(tmux -L "$E2E_SOCKET" display -p '#{alternate_on}')" = 0 ] || fail "SIG$sig: alternate screen left on"
+done
 echo "console end-to-end: ok"
