@@ -400,7 +400,8 @@ bool EditorState::copy_block() {
   insert_at(at, b);
   block_begin_ = at;
   block_end_ = at + b.size();
-  cursor_ = at;
+  // The copy's first bytes can complete a character or a CR LF before it.
+  cursor_ = snap(at);
   keep_cursor_visible();
   return true;
 }
@@ -416,7 +417,7 @@ bool EditorState::move_block() {
   insert_at(at, b);
   block_begin_ = at;
   block_end_ = at + len;
-  cursor_ = at;
+  cursor_ = snap(at);
   keep_cursor_visible();
   return true;
 }
@@ -439,6 +440,7 @@ void EditorState::insert_as_block(std::string_view bytes) {
   insert_at(at, bytes);
   block_begin_ = at;
   block_end_ = at + bytes.size();
+  cursor_ = snap(at);
   keep_cursor_visible();
 }
 
