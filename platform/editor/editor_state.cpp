@@ -32,9 +32,12 @@ int tab_stop(int col) {
 }  // namespace
 
 EditorState::EditorState(std::string text, long start, int rows, int cols) : text_(std::move(text)) {
-  // The first line end found tells how this text ends its lines.
-  std::size_t nl = text_.find('\n', 0);
-  if (nl != npos) line_end_ = (nl > 0 && text_.at(nl - 1) == '\r') ? "\r\n" : "\n";
+  // The first line ends tell how this text ends its lines; more than the
+  // first, since a position line's CR may have gone to its number.
+  std::size_t crlf = 0, lf = 0;
+  for (std::size_t nl = text_.find('\n', 0); nl != npos && crlf + lf < 64; nl = text_.find('\n', nl + 1))
+    ++(nl > 0 && text_.at(nl - 1) == '\r' ? crlf : lf);
+  if (lf > crlf) line_end_ = "\n";
   set_view_size(rows, cols);
   std::size_t s = start < 0 ? 0 : std::min(static_cast<std::size_t>(start), text_.size());
   cursor_ = snap(s);

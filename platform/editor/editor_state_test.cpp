@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"typing in the middle", "ace", 1, {"b", Right, "d"}, "abcde", 4},
         Case{"Enter ends the line as the text does: CR LF", "a\r\nb", 1, {Enter}, "a\r\n\r\nb", 3},
         Case{"Enter ends the line as the text does: LF", "a\nb", 1, {Enter}, "a\n\nb", 2},
+        Case{"a first line without its CR does not decide", "36    \nab\r\ncd\r\n", 9, {Enter},
+             "36    \nab\r\n\r\ncd\r\n", 11},
         Case{"Backspace at a line start takes the whole CR LF", "ab\r\ncd", 4, {Bs}, "abcd", 2},
         Case{"Delete at a line end takes the whole CR LF", "ab\r\ncd", 2, {Del}, "abcd", 2},
         Case{"the cursor steps over a UTF-8 character", "a" + euro + "b", 0, {Right, Right, Bs}, "ab", 1},
