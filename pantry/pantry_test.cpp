@@ -178,7 +178,7 @@ TEST(PantryPass, StartPositions) {
   struct Case {
     std::string first;
     std::size_t marker_in_body;
-  } cases[] = {{"20   ", 20 - 7}, {"Shopping", 20 - 10}, {"  57", 57 - 6}};
+  } cases[] = {{"20   ", 20 - 7}, {"Shopping", 20 - 10}, {"  57", 57 - 6}, {"12abc", 20 - 7}};
   for (const auto& c : cases) {
     Rig r;
     r.dir.put("file", c.first + "\r\n" + body);

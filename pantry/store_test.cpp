@@ -19,7 +19,7 @@ TEST(StartPosition, AWholeNumberWithBlanksAroundItElse20) {
   } cases[] = {
       {"20   ", 20}, {"Shopping", 20}, {"  57", 57},       {"57  ", 57}, {"-3", -3},
       {"", 20},      {"   ", 20},      {"12 eggs", 20},    {"\t5", 20},  {"+5", 20},
-      {"5-", 20},    {"- 5", 20},      {"100000", 100000},  // positions of large files pass 16 bits
+      {"5-", 20},    {"- 5", 20},      {"12abc", 20},      {"100000", 100000},  // positions of large files pass 16 bits
   };
   for (const auto& c : cases) EXPECT_EQ(start_position(c.line), c.want) << '"' << c.line << '"';
 }

@@ -82,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a start inside a character snaps to its start", euro + "x", 2, {"y"}, "y" + euro + "x", 1},
         Case{"a start between CR and LF snaps before the CR", "a\r\nb", 2, {"y"}, "ay\r\nb", 2},
         Case{"a start past the end goes to the end", "abc", 99, {"d"}, "abcd", 4},
+        Case{"a negative start is the text's start", "-5\r\nab", -5, {"d"}, "d-5\r\nab", 1},
         Case{"Up and Down keep the column over a short line",
              "abcdef\nab\nabcdef",
              5,
