@@ -210,6 +210,17 @@ TEST(PantryPass, F10StoresTextAndPositionAndTheNextVisitStartsThere) {
   EXPECT_EQ(r.dir.get("info"), "37    \nfirst line\r\nsecond line added!\r\n");
 }
 
+TEST(PantryPass, F10WithoutEditsChangesOnlyThePositionField) {
+  Rig r;
+  const std::string rest = std::string("\r\nNUL \0 here\r\nbad \xFF\xC3 bytes, caf\xC3\xA9\tand\ttabs\r\n", 44) +
+                           std::string(3000, 'x') + "\n\r\n";
+  r.dir.put("data", "20      " + rest);
+  r.term.type("data\r").key(ext(key::ctrl_end)).key(fkey(10));
+  r.pass();
+  const std::string end = std::to_string(8 + rest.size());
+  EXPECT_EQ(r.dir.get("data"), end + std::string(8 - end.size(), ' ') + rest);
+}
+
 TEST(PantryPass, EscStoresOnlyThePosition) {
   Rig r;
   const std::string rest = "\r\nfirst line\r\nsecond line\r\n";
