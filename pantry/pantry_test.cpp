@@ -212,8 +212,9 @@ TEST(PantryPass, F10StoresTextAndPositionAndTheNextVisitStartsThere) {
 
 TEST(PantryPass, F10WithoutEditsChangesOnlyThePositionField) {
   Rig r;
-  const std::string rest = std::string("\r\nNUL \0 here\r\nbad \xFF\xC3 bytes, caf\xC3\xA9\tand\ttabs\r\n", 44) +
-                           std::string(3000, 'x') + "\n\r\n";
+  const std::string rest =
+      std::string("\r\nNUL \0 here\r\nbad \xFF\xC3 bytes, caf\xC3\xA9\tand\ttabs\r\n", 44) +
+      std::string(3000, 'x') + "\n\r\n";
   r.dir.put("data", "20      " + rest);
   r.term.type("data\r").key(ext(key::ctrl_end)).key(fkey(10));
   r.pass();
