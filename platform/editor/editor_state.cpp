@@ -288,12 +288,23 @@ void EditorState::move(Motion m, bool extend) {
     case Motion::page_down: {
       bool down = m == Motion::page_down;
       std::size_t ls = line_start(cursor_);
+      // The view goes down only while a line is left below it, so that the
+      // end of the text stays on the last row and a short text never leaves.
+      std::size_t bottom = top_;
+      for (int k = 0; down && k + 1 < rows_ && bottom != npos; ++k) bottom = next_line(bottom);
       for (int k = 0; k + 1 < rows_; ++k) {
         std::size_t p = down ? next_line(ls) : prev_line(ls);
         if (p == npos) break;
         ls = p;
-        std::size_t t = down ? next_line(top_) : prev_line(top_);
-        if (t != npos) top_ = t;
+        if (down) {
+          std::size_t below = bottom == npos ? npos : next_line(bottom);
+          if (below != npos) {
+            top_ = next_line(top_);
+            bottom = below;
+          }
+        } else if (std::size_t t = prev_line(top_); t != npos) {
+          top_ = t;
+        }
       }
       cursor_ = at_column(ls, goal_col_);
       break;

@@ -278,6 +278,30 @@ TEST(EditorState, VisibleRowsExpandTabsAndShowControlsAsGlyphs) {
   EXPECT_EQ(rows[0].offsets[8], 2u);
 }
 
+// PgDn moves the cursor a page less a line; the view follows only while a
+// line is left below it, so a short text stays whole on the screen.
+TEST(EditorState, PageDownKeepsTheViewFull) {
+  struct Case {
+    int lines;
+    std::vector<std::size_t> want;  // the cursor's line and the view's first line after each PgDn
+  } cases[] = {
+      {3, {3, 1}},
+      {12, {5, 5, 9, 8, 12, 8}},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    for (int i = 1; i <= c.lines; ++i) text += "line " + std::to_string(i) + "\n";
+    text.pop_back();
+    EditorState s(text, 0, 5, 20);
+    for (std::size_t k = 0; k < c.want.size(); k += 2) {
+      s.move(platform::Motion::page_down);
+      EXPECT_EQ(s.cursor_line(), c.want[k]) << c.lines << " lines, PgDn " << k / 2 + 1;
+      EXPECT_EQ(s.text().newlines_before(s.top()) + 1, c.want[k + 1])
+          << c.lines << " lines, PgDn " << k / 2 + 1;
+    }
+  }
+}
+
 TEST(EditorState, LongLinesScrollSideways) {
   EditorState s(std::string(100, 'x') + "END", 0, 3, 20);
   s.move(platform::Motion::end);
