@@ -111,9 +111,16 @@ PositionChange position_change(std::string_view head, long position) {
 
 void store_text(const std::string& path, std::string& text, long& position) {
   PositionChange c = position_change(text, position);
+  std::string old = text.substr(0, c.replace);
   text.replace(0, c.replace, c.text);
+  try {
+    platform::save_file_atomically(path, text);
+  } catch (...) {
+    // The user gets the text back as it was edited, the cursor on its place.
+    text.replace(0, c.text.size(), old);
+    throw;
+  }
   position = c.position;
-  platform::save_file_atomically(path, text);
 }
 
 void store_position(const std::string& path, long position) {

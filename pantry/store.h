@@ -35,7 +35,7 @@ PositionChange position_change(std::string_view head, long position);
 
 // After F10: the edited text with its position line, saved safely. The
 // text is changed in place to what was saved; position is the value
-// written.
+// written. A save that fails leaves both as they came.
 void store_text(const std::string& path, std::string& text, long& position);
 
 // After Esc: only the position line. A change that keeps the file's length

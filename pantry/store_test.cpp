@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "pantry/pantry.h"
+#include "platform/error.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -96,6 +97,18 @@ TEST(StoreText, SavesTheTextWithItsPositionLineAndKeepsTheMode) {
   struct stat st;
   ASSERT_EQ(::stat((dir / "diet").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0604u);
+}
+
+TEST(StoreText, AFailedSaveLeavesTheTextAsItWasEdited) {
+  TempDir dir;
+  for (std::string first : {"Shopping", "1", "20   "}) {
+    const std::string edited = first + "\r\nmilk\r\n";
+    std::string text = edited;
+    long position = 12;
+    EXPECT_THROW(pantry::store_text(dir / "missing/shop", text, position), platform::RuntimeError) << first;
+    EXPECT_EQ(text, edited) << first;
+    EXPECT_EQ(position, 12) << first;
+  }
 }
 
 TEST(RecoveryPath, ADotNameBesideTheFile) {
