@@ -115,7 +115,7 @@ TEST(PantryPass, AnEmptyFileEndsThePantryAndStaysEmpty) {
   // The next visit works as usual.
   r.term.type("info\r").key(fkey(10));
   r.pass();
-  EXPECT_EQ(r.dir.get("info"), "12   \r\nabc\r\n");  // the cursor was at the end
+  EXPECT_EQ(r.dir.get("info"), "12    \nabc\r\n");  // the cursor was at the end
 }
 
 TEST(PantryPass, ANewNameOpensTheEditorOnItsPositionLine) {
@@ -130,7 +130,7 @@ TEST(PantryPass, ANewNameOpensTheEditorOnItsPositionLine) {
   save.term.type("diet\r").type("eggs").key(fkey(10));
   save.pass();
   // "eggs" went in at offset 7, the start of the empty second line.
-  EXPECT_EQ(save.dir.get("diet"), "11   \r\neggs");
+  EXPECT_EQ(save.dir.get("diet"), "11    \neggs");
 }
 
 // Each file opens under its heading: the window's three heading lines, and
@@ -178,7 +178,7 @@ TEST(PantryPass, StartPositions) {
   struct Case {
     std::string first;
     std::size_t marker_in_body;
-  } cases[] = {{"20   ", 20 - 7}, {"Shopping", 20 - 10}, {"  57", 57 - 6}};
+  } cases[] = {{"20   ", 20 - 7}, {"Shopping", 20 - 10}, {"  57", 57 - 6}, {"12abc", 20 - 7}};
   for (const auto& c : cases) {
     Rig r;
     r.dir.put("file", c.first + "\r\n" + body);
@@ -199,7 +199,7 @@ TEST(PantryPass, F10StoresTextAndPositionAndTheNextVisitStartsThere) {
   r.term.type("info\r").key(ext(key::end)).type(" added").key(fkey(10));
   r.pass();
   // The cursor ended at 36, after " added".
-  EXPECT_EQ(r.dir.get("info"), "36   \r\nfirst line\r\nsecond line added\r\n");
+  EXPECT_EQ(r.dir.get("info"), "36    \nfirst line\r\nsecond line added\r\n");
   struct stat st;
   ASSERT_EQ(::stat(r.full("info").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -207,7 +207,19 @@ TEST(PantryPass, F10StoresTextAndPositionAndTheNextVisitStartsThere) {
 
   r.term.type("info\r!").key(fkey(10));
   r.pass();
-  EXPECT_EQ(r.dir.get("info"), "37   \r\nfirst line\r\nsecond line added!\r\n");
+  EXPECT_EQ(r.dir.get("info"), "37    \nfirst line\r\nsecond line added!\r\n");
+}
+
+TEST(PantryPass, F10WithoutEditsChangesOnlyThePositionField) {
+  Rig r;
+  const std::string rest =
+      std::string("\r\nNUL \0 here\r\nbad \xFF\xC3 bytes, caf\xC3\xA9\tand\ttabs\r\n", 44) +
+      std::string(3000, 'x') + "\n\r\n";
+  r.dir.put("data", "20      " + rest);
+  r.term.type("data\r").key(ext(key::ctrl_end)).key(fkey(10));
+  r.pass();
+  const std::string end = std::to_string(8 + rest.size());
+  EXPECT_EQ(r.dir.get("data"), end + std::string(8 - end.size(), ' ') + rest);
 }
 
 TEST(PantryPass, EscStoresOnlyThePosition) {
@@ -221,7 +233,7 @@ TEST(PantryPass, EscStoresOnlyThePosition) {
   r.dir.put("shop", "Shopping\r\nmilk\r\n");
   r.term.type("shop\r\x1b");
   r.pass();
-  EXPECT_EQ(r.dir.get("shop"), "24    \r\nShopping\r\nmilk\r\n");  // the user's word is kept
+  EXPECT_EQ(r.dir.get("shop"), "16    \r\nShopping\r\nmilk\r\n");  // the user's word is kept
 }
 
 TEST(PantryHook, AnActionThatGivesUpLeavesNoWindowAndNoChange) {
@@ -246,7 +258,7 @@ TEST(PantryHook, AnActionThatGivesUpLeavesNoWindowAndNoChange) {
   EXPECT_EQ(seen[0].block_length, 2);
   EXPECT_EQ(text_seen, "20   \r\nabcdefghijklmnopqrstuvwxyz\r\n");
   EXPECT_FALSE(r.con.exists(25));
-  EXPECT_EQ(r.dir.get("info"), "23   \r\nabcdefghijklmno!pqrstuvwxyz\r\n");
+  EXPECT_EQ(r.dir.get("info"), "23    \nabcdefghijklmno!pqrstuvwxyz\r\n");
 
   // Straight from the hook: no action runs for an entry outside 1 to 8.
   UserMenuRequest q;
@@ -280,7 +292,7 @@ TEST(PantryHook, ARunTimeErrorInAnActionIsReportedAndEditingGoesOn) {
   on.pass();
   EXPECT_FALSE(on.con.exists(25));
   EXPECT_FALSE(on.con.exists(26));
-  EXPECT_EQ(on.dir.get("info"), "12   \r\nmore text\r\n");
+  EXPECT_EQ(on.dir.get("info"), "12    \nmore text\r\n");
 }
 
 TEST(PantryEditor, ItsOwnFileErrorIsShownInTheSmallErrorWindow) {
@@ -296,7 +308,7 @@ TEST(PantryEditor, ItsOwnFileErrorIsShownInTheSmallErrorWindow) {
   on.term.type("info\r").key(fkey(4)).key(ext(key::end)).key(fkey(4));
   on.term.type("\x0bwmissing/dir/block\r").type("\x1b").type(" three").key(fkey(10));
   on.pass();
-  EXPECT_EQ(on.dir.get("info"), "20   \r\none two three\r\n");
+  EXPECT_EQ(on.dir.get("info"), "20    \none two three\r\n");
 }
 
 // A file size limit makes the save's write fail, as a full disk would.

@@ -84,52 +84,43 @@ PositionChange position_change(std::string_view head, long position) {
   std::string_view line = head.substr(0, line_len);
   std::string line_end = nl == std::string_view::npos || crlf ? "\r\n" : "\n";
 
+  // The number written is the editor's own, so that it reads back as the
+  // cursor's place; only the room it takes differs from line to line.
   PositionChange c;
+  c.position = position;
+  std::string f = field(position);
   if (whole_number(line, nullptr) || all_blank(line)) {
-    std::string number = std::to_string(position);
-    if (number.size() <= line.size()) {
-      // Over the old number, as before, with as many of the four blanks as
-      // the line holds, and blanks to its end so that no digit of a longer
-      // old number is left: the file keeps its length and the text its place.
-      c.text = number;
-      c.text.append(line.size() - number.size(), ' ');
-      c.replace = line.size();
-      c.position = position;
-      return c;
-    }
-    // The number is longer than the line: the line becomes the whole field
-    // and what follows it moves along.
+    // Over the old number: the field, and blanks to the line's end so that
+    // no digit of a longer old number is left. One character more takes the
+    // CR of a CR LF: the file keeps its length, the cursor its place, and
+    // the line still ends. A line shorter still becomes the field; nothing
+    // after it is overwritten.
     c.replace = line.size();
-    long p = position;
-    if (static_cast<std::size_t>(position) > line.size()) {
-      for (;;) {
-        long next = position + static_cast<long>(field(p).size()) - static_cast<long>(line.size());
-        if (next == p) break;
-        p = next;
-      }
-    }
-    c.text = field(p);
-    c.position = p;
+    c.text = f;
+    if (f.size() < line.size())
+      c.text.append(line.size() - f.size(), ' ');
+    else if (crlf && f.size() == line.size() + 1)
+      c.replace = line.size() + 1;
     return c;
   }
   // The user's words: a new position line above them.
-  long p = position;
-  for (;;) {
-    long next = position + static_cast<long>(field(p).size() + line_end.size());
-    if (next == p) break;
-    p = next;
-  }
   c.replace = 0;
-  c.text = field(p) + line_end;
-  c.position = p;
+  c.text = f + line_end;
   return c;
 }
 
 void store_text(const std::string& path, std::string& text, long& position) {
   PositionChange c = position_change(text, position);
+  std::string old = text.substr(0, c.replace);
   text.replace(0, c.replace, c.text);
+  try {
+    platform::save_file_atomically(path, text);
+  } catch (...) {
+    // The user gets the text back as it was edited, the cursor on its place.
+    text.replace(0, c.text.size(), old);
+    throw;
+  }
   position = c.position;
-  platform::save_file_atomically(path, text);
 }
 
 void store_position(const std::string& path, long position) {

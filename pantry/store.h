@@ -2,13 +2,13 @@
 // cursor position in the position line at the start of the file.
 //
 // Neither can cost the user's words. The text is saved through a temporary
-// file and a rename. The number goes over the old one in the first line,
-// followed by as many of its four blanks as the line holds and blanks to
-// the line's end, so the file keeps its length. A number longer than the
-// line makes the line the whole field (the number and four blanks), and a
-// first line that is not a position line at all but the user's words gets
-// a new position line above it; the stored position then counts the bytes
-// that moved, so that the cursor comes back on the same text.
+// file and a rename. The number and its four blanks go over the old number
+// in the first line, with blanks to the line's end when the line is longer
+// and over the CR of a CR LF when they need one character more, so the file
+// keeps its length. A line shorter still becomes them (its line end kept),
+// and a first line that is not a position line at all but the user's words
+// gets a new position line above it. The number is always the editor's
+// final cursor position.
 #pragma once
 
 #include <string>
@@ -22,8 +22,8 @@ namespace pantry {
 long start_position(std::string_view first_line);
 
 // The change of a text's start that stores a position: the first `replace`
-// bytes become `text`, and `position` is the value written (the cursor's
-// offset in the changed text).
+// bytes become `text`, and `position` is the value written (the editor's
+// final cursor position).
 struct PositionChange {
   std::size_t replace = 0;
   std::string text;
@@ -34,7 +34,8 @@ struct PositionChange {
 PositionChange position_change(std::string_view head, long position);
 
 // After F10: the edited text with its position line, saved safely. The
-// text is changed in place to what was saved; position is updated too.
+// text is changed in place to what was saved; position is the value
+// written. A save that fails leaves both as they came.
 void store_text(const std::string& path, std::string& text, long& position);
 
 // After Esc: only the position line. A change that keeps the file's length

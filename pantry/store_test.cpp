@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "pantry/pantry.h"
+#include "platform/error.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -19,45 +20,46 @@ TEST(StartPosition, AWholeNumberWithBlanksAroundItElse20) {
   } cases[] = {
       {"20   ", 20}, {"Shopping", 20}, {"  57", 57},       {"57  ", 57}, {"-3", -3},
       {"", 20},      {"   ", 20},      {"12 eggs", 20},    {"\t5", 20},  {"+5", 20},
-      {"5-", 20},    {"- 5", 20},      {"100000", 100000},  // positions of large files pass 16 bits
+      {"5-", 20},    {"- 5", 20},      {"12abc", 20},      {"100000", 100000},  // positions of large files pass 16 bits
   };
   for (const auto& c : cases) EXPECT_EQ(start_position(c.line), c.want) << '"' << c.line << '"';
 }
 
 // Each case: the file's start, the cursor's offset, and the file's start
-// after the store with the offset that was written.
+// after the store: the offset itself followed by four blanks, written over
+// the old number without costing a line end or a word.
 TEST(PositionChange, StoresThePositionWithoutCostingAWord) {
   struct Case {
     const char* what;
     std::string head;
     long position;
     std::string want;
-    long want_position;
   } cases[] = {
-      {"fits over the old number", "20   \r\nabc", 5, "5    \r\nabc", 5},
-      {"blanks follow to the line end", "12345678\r\nabc", 7, "7       \r\nabc", 7},
-      {"as many blanks as the line holds", "20   \r\nabc", 20, "20   \r\nabc", 20},
-      {"a number as long as the line", "20   \r\nabc", 99999, "99999\r\nabc", 99999},
-      {"a longer number rewrites the line, CR LF kept", "20   \r\nabc", 100000, "100005    \r\nabc", 100005},
-      {"the text moves by the digits and the blanks", "1\r\nabc", 12, "17    \r\nabc", 17},
-      {"a cursor inside the first line stays", "1\r\nabc", 1, "1\r\nabc", 1},
-      {"blanks before the number", "  57\r\nx", 57, "57  \r\nx", 57},
-      {"a blank line is a position line", "   \nabc", 7, "7  \nabc", 7},
-      {"the user's words get a line above them", "Shopping\r\nmilk", 12, "20    \r\nShopping\r\nmilk", 20},
-      {"LF line ends stay LF", "Shopping\nmilk", 12, "19    \nShopping\nmilk", 19},
-      {"a number followed by words is words", "12 eggs\r\n", 3, "11    \r\n12 eggs\r\n", 11},
-      {"an empty text", "", 0, "0    ", 0},
-      {"no line end at all", "Shopping", 3, "11    \r\nShopping", 11},
+      {"fits over the old number", "20   \r\nabc", 5, "5    \r\nabc"},
+      {"blanks follow to the line end", "12345678\r\nabc", 7, "7       \r\nabc"},
+      {"no digit of a longer number is left", "1000000     \nabc", 25, "25          \nabc"},
+      {"one character more takes the CR", "20   \r\nabc", 20, "20    \nabc"},
+      {"a longer number rewrites the line, CR LF kept", "20   \r\nabc", 123, "123    \r\nabc"},
+      {"an LF is never taken", "20   \nabc", 20, "20    \nabc"},
+      {"a short line grows", "1\r\nabc", 12, "12    \r\nabc"},
+      {"blanks before the number", "  57\r\nx", 57, "57    \r\nx"},
+      {"a blank line is a position line", "   \nabc", 7, "7    \nabc"},
+      {"the user's words get a line above them", "Shopping\r\nmilk", 12, "12    \r\nShopping\r\nmilk"},
+      {"LF line ends stay LF", "Shopping\nmilk", 12, "12    \nShopping\nmilk"},
+      {"a number followed by words is words", "12 eggs\r\n", 3, "3    \r\n12 eggs\r\n"},
+      {"an empty text", "", 0, "0    "},
+      {"no line end at all", "Shopping", 3, "3    \r\nShopping"},
+      {"a position line without a line end", "20   ", 20, "20    "},
   };
   for (const auto& c : cases) {
     auto ch = position_change(c.head, c.position);
     std::string got = c.head;
     got.replace(0, ch.replace, ch.text);
     EXPECT_EQ(got, c.want) << c.what;
-    EXPECT_EQ(ch.position, c.want_position) << c.what;
+    EXPECT_EQ(ch.position, c.position) << c.what;
     // Read back, the line gives the same number.
     std::string first = got.substr(0, got.find_first_of("\r\n"));
-    EXPECT_EQ(start_position(first), ch.position) << c.what;
+    EXPECT_EQ(start_position(first), c.position) << c.what;
   }
 }
 
@@ -71,7 +73,7 @@ TEST(StorePosition, SameLengthIsWrittenInPlaceOtherwiseSavedWhole) {
 
   dir.put("shop", "Shopping\r\nmilk\r\n");
   pantry::store_position(dir / "shop", 12);
-  EXPECT_EQ(dir.get("shop"), "20    \r\nShopping\r\nmilk\r\n");
+  EXPECT_EQ(dir.get("shop"), "12    \r\nShopping\r\nmilk\r\n");
 
   struct stat st;
   ASSERT_EQ(::stat((dir / "info").c_str(), &st), 0);
@@ -89,12 +91,24 @@ TEST(StoreText, SavesTheTextWithItsPositionLineAndKeepsTheMode) {
   std::string text = "20   \r\nnew text\r\n";
   long position = 10;
   pantry::store_text(dir / "diet", text, position);
-  EXPECT_EQ(dir.get("diet"), "10   \r\nnew text\r\n");
+  EXPECT_EQ(dir.get("diet"), "10    \nnew text\r\n");
   EXPECT_EQ(position, 10);
   EXPECT_EQ(text, dir.get("diet"));
   struct stat st;
   ASSERT_EQ(::stat((dir / "diet").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0604u);
+}
+
+TEST(StoreText, AFailedSaveLeavesTheTextAsItWasEdited) {
+  TempDir dir;
+  for (std::string first : {"Shopping", "1", "20   "}) {
+    const std::string edited = first + "\r\nmilk\r\n";
+    std::string text = edited;
+    long position = 12;
+    EXPECT_THROW(pantry::store_text(dir / "missing/shop", text, position), platform::RuntimeError) << first;
+    EXPECT_EQ(text, edited) << first;
+    EXPECT_EQ(position, 12) << first;
+  }
 }
 
 TEST(RecoveryPath, ADotNameBesideTheFile) {

@@ -235,7 +235,9 @@ std::optional<std::string> EditorScreen::prompt(const std::string& question) {
     con_.move_to(0, static_cast<int>(cell_count(question)));
   }
   auto answer = con_.read_line(255);
-  con_.select(win_);
+  // Enter scrolled the one-row status window empty; an error report may
+  // come before the next draw.
+  draw_status(visible_text(call_.status_line));
   return answer;
 }
 

@@ -32,9 +32,12 @@ int tab_stop(int col) {
 }  // namespace
 
 EditorState::EditorState(std::string text, long start, int rows, int cols) : text_(std::move(text)) {
-  // The first line end found tells how this text ends its lines.
-  std::size_t nl = text_.find('\n', 0);
-  if (nl != npos) line_end_ = (nl > 0 && text_.at(nl - 1) == '\r') ? "\r\n" : "\n";
+  // The first line ends tell how this text ends its lines; more than the
+  // first, since a position line's CR may have gone to its number.
+  std::size_t crlf = 0, lf = 0;
+  for (std::size_t nl = text_.find('\n', 0); nl != npos && crlf + lf < 64; nl = text_.find('\n', nl + 1))
+    ++(nl > 0 && text_.at(nl - 1) == '\r' ? crlf : lf);
+  if (lf > crlf) line_end_ = "\n";
   set_view_size(rows, cols);
   std::size_t s = start < 0 ? 0 : std::min(static_cast<std::size_t>(start), text_.size());
   cursor_ = snap(s);
@@ -285,12 +288,23 @@ void EditorState::move(Motion m, bool extend) {
     case Motion::page_down: {
       bool down = m == Motion::page_down;
       std::size_t ls = line_start(cursor_);
+      // The view goes down only while a line is left below it, so that the
+      // end of the text stays on the last row and a short text never leaves.
+      std::size_t bottom = top_;
+      for (int k = 0; down && k + 1 < rows_ && bottom != npos; ++k) bottom = next_line(bottom);
       for (int k = 0; k + 1 < rows_; ++k) {
         std::size_t p = down ? next_line(ls) : prev_line(ls);
         if (p == npos) break;
         ls = p;
-        std::size_t t = down ? next_line(top_) : prev_line(top_);
-        if (t != npos) top_ = t;
+        if (down) {
+          std::size_t below = bottom == npos ? npos : next_line(bottom);
+          if (below != npos) {
+            top_ = next_line(top_);
+            bottom = below;
+          }
+        } else if (std::size_t t = prev_line(top_); t != npos) {
+          top_ = t;
+        }
       }
       cursor_ = at_column(ls, goal_col_);
       break;
@@ -400,7 +414,8 @@ bool EditorState::copy_block() {
   insert_at(at, b);
   block_begin_ = at;
   block_end_ = at + b.size();
-  cursor_ = at;
+  // The copy's first bytes can complete a character or a CR LF before it.
+  cursor_ = snap(at);
   keep_cursor_visible();
   return true;
 }
@@ -416,7 +431,7 @@ bool EditorState::move_block() {
   insert_at(at, b);
   block_begin_ = at;
   block_end_ = at + len;
-  cursor_ = at;
+  cursor_ = snap(at);
   keep_cursor_visible();
   return true;
 }
@@ -439,6 +454,7 @@ void EditorState::insert_as_block(std::string_view bytes) {
   insert_at(at, bytes);
   block_begin_ = at;
   block_end_ = at + bytes.size();
+  cursor_ = snap(at);
   keep_cursor_visible();
 }
 

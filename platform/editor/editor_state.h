@@ -65,8 +65,9 @@ class EditorState {
 
   bool overwrite() const { return overwrite_; }
   void set_overwrite(bool on) { overwrite_ = on; }
-  // "\r\n" when the text's first line end is one, else "\n"; "\r\n" for a
-  // text without line ends (the program writes CR LF itself).
+  // "\r\n" when at least half of the text's first line ends are CR LF,
+  // else "\n"; "\r\n" for a text without line ends (the program writes
+  // CR LF itself).
   const std::string& line_end() const { return line_end_; }
 
   // --- view

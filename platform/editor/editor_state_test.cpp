@@ -72,6 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"typing in the middle", "ace", 1, {"b", Right, "d"}, "abcde", 4},
         Case{"Enter ends the line as the text does: CR LF", "a\r\nb", 1, {Enter}, "a\r\n\r\nb", 3},
         Case{"Enter ends the line as the text does: LF", "a\nb", 1, {Enter}, "a\n\nb", 2},
+        Case{"a first line without its CR does not decide",
+             "36    \nab\r\ncd\r\n",
+             9,
+             {Enter},
+             "36    \nab\r\n\r\ncd\r\n",
+             11},
         Case{"Backspace at a line start takes the whole CR LF", "ab\r\ncd", 4, {Bs}, "abcd", 2},
         Case{"Delete at a line end takes the whole CR LF", "ab\r\ncd", 2, {Del}, "abcd", 2},
         Case{"the cursor steps over a UTF-8 character", "a" + euro + "b", 0, {Right, Right, Bs}, "ab", 1},
@@ -80,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a start inside a character snaps to its start", euro + "x", 2, {"y"}, "y" + euro + "x", 1},
         Case{"a start between CR and LF snaps before the CR", "a\r\nb", 2, {"y"}, "ay\r\nb", 2},
         Case{"a start past the end goes to the end", "abc", 99, {"d"}, "abcd", 4},
+        Case{"a negative start is the text's start", "-5\r\nab", -5, {"d"}, "d-5\r\nab", 1},
         Case{"Up and Down keep the column over a short line",
              "abcdef\nab\nabcdef",
              5,
@@ -140,6 +147,22 @@ INSTANTIATE_TEST_SUITE_P(
              4,
              4,
              6},
+        Case{"a copied LF after a lone CR makes a CR LF: the cursor goes before the CR",
+             "\n\r",
+             0,
+             {shift(key::right), CtrlEnd, F5},
+             "\n\r\n",
+             1,
+             2,
+             3},
+        Case{"a moved byte that completes a character: the cursor goes to its start",
+             "\xA9x\xC3",
+             0,
+             {shift(key::right), CtrlEnd, F6},
+             "x\xC3\xA9",
+             1,
+             2,
+             3},
         Case{"F6 does not move a block into itself",
              "abcdef",
              1,
@@ -253,6 +276,30 @@ TEST(EditorState, VisibleRowsExpandTabsAndShowControlsAsGlyphs) {
   EXPECT_EQ(rows[0].offsets[1], 1u);  // every cell of the tab belongs to the tab byte
   EXPECT_EQ(rows[0].offsets[7], 1u);
   EXPECT_EQ(rows[0].offsets[8], 2u);
+}
+
+// PgDn moves the cursor a page less a line; the view follows only while a
+// line is left below it, so a short text stays whole on the screen.
+TEST(EditorState, PageDownKeepsTheViewFull) {
+  struct Case {
+    int lines;
+    std::vector<std::size_t> want;  // the cursor's line and the view's first line after each PgDn
+  } cases[] = {
+      {3, {3, 1}},
+      {12, {5, 5, 9, 8, 12, 8}},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    for (int i = 1; i <= c.lines; ++i) text += "line " + std::to_string(i) + "\n";
+    text.pop_back();
+    EditorState s(text, 0, 5, 20);
+    for (std::size_t k = 0; k < c.want.size(); k += 2) {
+      s.move(platform::Motion::page_down);
+      EXPECT_EQ(s.cursor_line(), c.want[k]) << c.lines << " lines, PgDn " << k / 2 + 1;
+      EXPECT_EQ(s.text().newlines_before(s.top()) + 1, c.want[k + 1])
+          << c.lines << " lines, PgDn " << k / 2 + 1;
+    }
+  }
 }
 
 TEST(EditorState, LongLinesScrollSideways) {

@@ -197,6 +197,16 @@ TEST(EditorScreen, OwnFileErrorsGoToTheReportAndEditingGoesOn) {
   EXPECT_EQ(res.text, "one >two");
 }
 
+TEST(EditorScreen, TheStatusLineStaysUnderAnErrorReport) {
+  TempDir dir;
+  Rig r("one two", 0);
+  std::string under_report;
+  r.call.report_error = [&](int) { under_report = row_at(r.con.raw_screen(), 24); };
+  r.term.type("\x0bR").type("absent\r");
+  r.run_until_keys_run_out();
+  EXPECT_EQ(under_report, status_line);
+}
+
 TEST(EditorScreen, BlocksGoToAndComeFromNamedFiles) {
   TempDir dir;
   dir.put("insert", "INSERTED ");

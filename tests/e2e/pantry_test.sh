@@ -30,12 +30,26 @@ e2e_row 1 | grep -qF "$dir/info" || fail "the header does not name the file"
 e2e_keys Down Down End
 e2e_keys -l " typed in tmux"
 e2e_wait_for "typed in tmux"
+e2e_keys F10
+e2e_wait_for " DIRECTORY "
+grep -q "typed in tmux" "$dir/info" || fail "the text was not saved"
+head -1 "$dir/info" | grep -Eq '^[0-9]+    $' || fail "no position line: $(head -1 "$dir/info")"
+# The first line grew to hold the number and its four blanks, so the stored
+# offset now falls a little before the typed text: the cursor opens there.
+n=$(head -1 "$dir/info" | tr -d ' ')
+before=$(head -c "$n" "$dir/info"; echo x)
+before=${before%x}
+lines=$(printf '%s' "$before" | wc -l)
+last=${before##*$'\n'}
+stored="Line $((lines + 1))  Col $((${#last} + 1))"
+e2e_keys Enter
+e2e_wait_for "$status_line"
+[ "$(header_place)" = "$stored" ] || fail "reopened at $(header_place), not $stored"
+# Stored again where it opened, the line has room: the next visit opens there.
 place=$(header_place)
 at=$(cursor)
 e2e_keys F10
 e2e_wait_for " DIRECTORY "
-grep -q "typed in tmux" "$dir/info" || fail "the text was not saved"
-head -1 "$dir/info" | grep -Eq '^[0-9]+ *$' || fail "no position line: $(head -1 "$dir/info")"
 e2e_keys Enter
 e2e_wait_for "$status_line"
 [ "$(header_place)" = "$place" ] || fail "reopened at $(header_place), not $place"
