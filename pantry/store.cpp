@@ -103,10 +103,19 @@ PositionChange position_change(std::string_view head, long position) {
       c.replace = line.size() + 1;
     return c;
   }
-  // The user's words: a new position line above them.
+  // The user's words: a new position line above them. Everything after it
+  // moves down by that line, the cursor too, so the number counts it.
   c.replace = 0;
-  c.text = f + line_end;
-  return c;
+  for (;;) {
+    c.text = f + line_end;
+    std::string shifted = field(position + static_cast<long>(c.text.size()));
+    if (shifted.size() == f.size()) {
+      c.position = position + static_cast<long>(c.text.size());
+      c.text = shifted + line_end;
+      return c;
+    }
+    f = shifted;
+  }
 }
 
 void store_text(const std::string& path, std::string& text, long& position) {

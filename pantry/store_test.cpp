@@ -44,11 +44,11 @@ TEST(PositionChange, StoresThePositionWithoutCostingAWord) {
       {"a short line grows", "1\r\nabc", 12, "12    \r\nabc"},
       {"blanks before the number", "  57\r\nx", 57, "57    \r\nx"},
       {"a blank line is a position line", "   \nabc", 7, "7    \nabc"},
-      {"the user's words get a line above them", "Shopping\r\nmilk", 12, "12    \r\nShopping\r\nmilk"},
-      {"LF line ends stay LF", "Shopping\nmilk", 12, "12    \nShopping\nmilk"},
-      {"a number followed by words is words", "12 eggs\r\n", 3, "3    \r\n12 eggs\r\n"},
+      {"the user's words get a line above them", "Shopping\r\nmilk", 12, "20    \r\nShopping\r\nmilk"},
+      {"LF line ends stay LF", "Shopping\nmilk", 12, "19    \nShopping\nmilk"},
+      {"a number followed by words is words", "12 eggs\r\n", 3, "11    \r\n12 eggs\r\n"},
       {"an empty text", "", 0, "0    "},
-      {"no line end at all", "Shopping", 3, "3    \r\nShopping"},
+      {"no line end at all", "Shopping", 3, "11    \r\nShopping"},
       {"a position line without a line end", "20   ", 20, "20    "},
   };
   for (const auto& c : cases) {
@@ -56,10 +56,16 @@ TEST(PositionChange, StoresThePositionWithoutCostingAWord) {
     std::string got = c.head;
     got.replace(0, ch.replace, ch.text);
     EXPECT_EQ(got, c.want) << c.what;
-    EXPECT_EQ(ch.position, c.position) << c.what;
-    // Read back, the line gives the same number.
+    // Read back, the line gives the number stored.
     std::string first = got.substr(0, got.find_first_of("\r\n"));
-    EXPECT_EQ(start_position(first), c.position) << c.what;
+    EXPECT_EQ(start_position(first), ch.position) << c.what;
+    if (ch.replace == 0 && !c.head.empty()) {
+      // A line put above the words moves the cursor with the text it was on.
+      EXPECT_EQ(ch.position, c.position + static_cast<long>(ch.text.size())) << c.what;
+      EXPECT_EQ(got[static_cast<std::size_t>(ch.position)], c.head[static_cast<std::size_t>(c.position)]) << c.what;
+    } else {
+      EXPECT_EQ(ch.position, c.position) << c.what;
+    }
   }
 }
 
@@ -73,7 +79,7 @@ TEST(StorePosition, SameLengthIsWrittenInPlaceOtherwiseSavedWhole) {
 
   dir.put("shop", "Shopping\r\nmilk\r\n");
   pantry::store_position(dir / "shop", 12);
-  EXPECT_EQ(dir.get("shop"), "12    \r\nShopping\r\nmilk\r\n");
+  EXPECT_EQ(dir.get("shop"), "20    \r\nShopping\r\nmilk\r\n");
 
   struct stat st;
   ASSERT_EQ(::stat((dir / "info").c_str(), &st), 0);
