@@ -22,7 +22,7 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
-char32_t decode_utf8(const std::string& s, std::size_t& i) {
+char32_t decode_utf8(std::string_view s, std::size_t& i) {
   auto b = static_cast<unsigned char>(s[i]);
   if (b < 0x80) {
     ++i;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -44,6 +45,6 @@ void append_utf8(std::string& out, char32_t cp);
 
 // Decodes one code point at s[i], advancing i. Invalid bytes decode as
 // U+FFFD one byte at a time, so every byte of any input is accounted for.
-char32_t decode_utf8(const std::string& s, std::size_t& i);
+char32_t decode_utf8(std::string_view s, std::size_t& i);
 
 }  // namespace platform
