@@ -59,13 +59,7 @@ e2e_keys X Enter
 e2e_wait_for "extra notes"
 e2e_row 1 | grep -qF "$(sed -n 10p "$dir/headcfg.dat" | tr -d '\r')" || fail "heading line 10 is not in window 19"
 e2e_screen | grep -qF "Hello!" && fail "the sample is still shown"
-e2e_keys Escape
-e2e_wait_for " DIRECTORY "
-e2e_keys Escape
-e2e_wait_for "Please enter your choice 1 through 6:"
-e2e_keys 6
-[ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0"
-e2e_expect_modes_restored
+e2e_quit_from_editor
 
 # --- reverse mode: the file takes the choice, the screen keeps black on grey
 restart "$dir" "$NUTRIMIX_BIN" r

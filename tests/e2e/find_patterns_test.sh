@@ -57,12 +57,6 @@ e2e_keys Enter
 e2e_wait_for "$status_line"
 e2e_row 1 | grep -qF "$dir/pattern" || fail "the header does not name pattern"
 e2e_wait_for "usable protein in gr"
-e2e_keys Escape
-e2e_wait_for " DIRECTORY "
-e2e_keys Escape
-e2e_wait_for "Please enter your choice 1 through 6:"
-e2e_keys 6
-[ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0"
-e2e_expect_modes_restored
+e2e_quit_from_editor
 
 echo "find patterns end-to-end: ok"

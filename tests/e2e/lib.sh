@@ -84,3 +84,19 @@ e2e_expect_row() {
   want=$(printf '%s' "$2" | sed 's/[[:space:]]*$//')
   [ "$got" = "$want" ] || fail "row $1: want |$want| got |$got|"
 }
+
+# From the menu: 6, then status 0 and the terminal modes as they were.
+e2e_quit_from_menu() {
+  e2e_wait_for "Please enter your choice 1 through 6:"
+  e2e_keys 6
+  [ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0"
+  e2e_expect_modes_restored
+}
+
+# From an editor without changes: Esc to the file list, Esc to the menu, 6.
+e2e_quit_from_editor() {
+  e2e_keys Escape
+  e2e_wait_for " DIRECTORY "
+  e2e_keys Escape
+  e2e_quit_from_menu
+}

@@ -54,13 +54,7 @@ e2e_keys Enter
 e2e_wait_for "$status_line"
 [ "$(header_place)" = "$place" ] || fail "reopened at $(header_place), not $place"
 [ "$(cursor)" = "$at" ] || fail "cursor at $(cursor), not $at"
-e2e_keys Escape
-e2e_wait_for " DIRECTORY "
-e2e_keys Escape
-e2e_wait_for "Please enter your choice 1 through 6:"
-e2e_keys 6
-[ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0"
-e2e_expect_modes_restored
+e2e_quit_from_editor
 
 # --- escape sequences in a name and a text reach the terminal as signs
 printf '20   \r\n\033[2J\033]0;gotcha\007 after\r\n' >"$dir/$(printf 'bad\033[7mname')"
