@@ -173,7 +173,9 @@ TEST(MainMenu, ChoicesOneToFiveRunTheirSectionAndComeBack) {
 
   // The program's own table: List Foods and Determine Foods leave with Esc.
   Rig q;
-  q.term.type("2\x1b" "3\x1b\x1b");
+  q.term.type(
+      "2\x1b"
+      "3\x1b\x1b");
   q.run_until_waiting();
   EXPECT_TRUE(rows_match(q.con.screen(), 0, 0, menu_screen, true));
 }

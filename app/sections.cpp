@@ -19,7 +19,7 @@ Sections program_sections(const std::string& command_tail) {
     screens::run_instructions(con);
     screens::run_colour_selection(con, [&] { guarded_startup(con, command_tail); });
   };
-  s[1] = [](platform::Console& con) { food::run_list_foods(con); };  // 2 List Foods
+  s[1] = [](platform::Console& con) { food::run_list_foods(con); };           // 2 List Foods
   s[2] = [](platform::Console& con) { analysis::run_determine_foods(con); };  // 3 Determine Foods
   // 4 The Pantry; its user menu runs the actions of the table (the Pantry
   // utilities and Find Patterns, entry n at n - 1; an empty one does nothing).

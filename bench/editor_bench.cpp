@@ -178,8 +178,8 @@ void keystrokes(const std::string& path, std::size_t mib) {
     else
       std::printf("   %-24s %8.3f ms\n", g.what, sum);
   }
-  std::printf("   %-24s %8.3f ms (then %.3f ms to free the %zu bytes)\n", "Esc y to the end", quit_ms, free_ms,
-              returned);
+  std::printf("   %-24s %8.3f ms (then %.3f ms to free the %zu bytes)\n", "Esc y to the end", quit_ms,
+              free_ms, returned);
 }
 
 }  // namespace

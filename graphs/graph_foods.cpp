@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/protein.h"
 #include "analysis/determine_foods.h"
+#include "analysis/protein.h"
 #include "food/food_entry.h"
 #include "food/food_table.h"
 #include "graphs/graph_page.h"

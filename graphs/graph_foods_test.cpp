@@ -209,8 +209,9 @@ TEST(GraphFoods, AnUnknownFoodEndsTheEntryWhereItWasTyped) {
     std::string typed;  // left as typed, not replaced
   };
   const Case cases[] = {
-      {"tuna\n", 2, 2, "tuna"},      // the full name, in the left box
-      {"rye\ncod\n", 3, 41, "cod"},  // a listed food not in the table, right box; Food 2 leaves the cursor below its field
+      {"tuna\n", 2, 2, "tuna"},  // the full name, in the left box
+      {"rye\ncod\n", 3, 41,
+       "cod"},  // a listed food not in the table, right box; Food 2 leaves the cursor below its field
   };
   for (const Case& k : cases) {
     Rig r;

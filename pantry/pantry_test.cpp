@@ -233,7 +233,8 @@ TEST(PantryPass, EscStoresOnlyThePosition) {
   r.dir.put("shop", "Shopping\r\nmilk\r\n");
   r.term.type("shop\r\x1b");
   r.pass();
-  EXPECT_EQ(r.dir.get("shop"), "24    \r\nShopping\r\nmilk\r\n");  // the user's word is kept, the cursor on its place
+  EXPECT_EQ(r.dir.get("shop"),
+            "24    \r\nShopping\r\nmilk\r\n");  // the user's word is kept, the cursor on its place
 }
 
 TEST(PantryHook, AnActionThatGivesUpLeavesNoWindowAndNoChange) {

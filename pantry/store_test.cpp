@@ -18,9 +18,10 @@ TEST(StartPosition, AWholeNumberWithBlanksAroundItElse20) {
     const char* line;
     long want;
   } cases[] = {
-      {"20   ", 20}, {"Shopping", 20}, {"  57", 57},       {"57  ", 57}, {"-3", -3},
-      {"", 20},      {"   ", 20},      {"12 eggs", 20},    {"\t5", 20},  {"+5", 20},
-      {"5-", 20},    {"- 5", 20},      {"12abc", 20},      {"100000", 100000},  // positions of large files pass 16 bits
+      {"20   ", 20}, {"Shopping", 20}, {"  57", 57},    {"57  ", 57},       {"-3", -3},
+      {"", 20},      {"   ", 20},      {"12 eggs", 20}, {"\t5", 20},        {"+5", 20},
+      {"5-", 20},    {"- 5", 20},      {"12abc", 20},   {"100000", 100000},  // positions of large files pass
+                                                                             // 16 bits
   };
   for (const auto& c : cases) EXPECT_EQ(start_position(c.line), c.want) << '"' << c.line << '"';
 }
@@ -62,7 +63,8 @@ TEST(PositionChange, StoresThePositionWithoutCostingAWord) {
     if (ch.replace == 0 && !c.head.empty()) {
       // A line put above the words moves the cursor with the text it was on.
       EXPECT_EQ(ch.position, c.position + static_cast<long>(ch.text.size())) << c.what;
-      EXPECT_EQ(got[static_cast<std::size_t>(ch.position)], c.head[static_cast<std::size_t>(c.position)]) << c.what;
+      EXPECT_EQ(got[static_cast<std::size_t>(ch.position)], c.head[static_cast<std::size_t>(c.position)])
+          << c.what;
     } else {
       EXPECT_EQ(ch.position, c.position) << c.what;
     }

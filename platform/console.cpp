@@ -82,7 +82,9 @@ struct Console::Window {
 };
 
 namespace {
-std::uint8_t low_byte(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
+std::uint8_t low_byte(int v) {
+  return static_cast<std::uint8_t>(v & 0xFF);
+}
 }  // namespace
 
 Console::Console(Terminal& terminal) : terminal_(terminal), echo_(std::make_unique<Echo>()) {}
@@ -222,8 +224,8 @@ void Console::clear() {
 }
 
 void Console::remove(int number, bool redraw) {
-  auto it = std::find_if(windows_.begin(), windows_.end(),
-                         [&](const auto& p) { return p->spec.number == number; });
+  auto it =
+      std::find_if(windows_.begin(), windows_.end(), [&](const auto& p) { return p->spec.number == number; });
   if (it == windows_.end()) return;
   Window& w = **it;
   if (redraw) {
@@ -245,9 +247,13 @@ void Console::remove_all(bool redraw) {
   while (!windows_.empty()) remove(windows_.back()->spec.number, redraw);
 }
 
-bool Console::exists(int number) const { return find(number) != nullptr; }
+bool Console::exists(int number) const {
+  return find(number) != nullptr;
+}
 
-int Console::current() const { return current_ ? current_->spec.number : 0; }
+int Console::current() const {
+  return current_ ? current_->spec.number : 0;
+}
 
 WindowInfo Console::info(int number) const {
   const Window* w = find(number);
@@ -308,8 +314,12 @@ void Console::move_to(int row, int col) {
   sync_cursor();
 }
 
-int Console::cursor_row() const { return current_ ? current_->cr : plain_row_; }
-int Console::cursor_col() const { return current_ ? current_->cc : plain_col_; }
+int Console::cursor_row() const {
+  return current_ ? current_->cr : plain_row_;
+}
+int Console::cursor_col() const {
+  return current_ ? current_->cc : plain_col_;
+}
 
 void Console::scroll_up(Window& w) {
   std::move(w.buf.begin() + w.cols, w.buf.end(), w.buf.begin());
@@ -394,9 +404,13 @@ void Console::write(std::string_view text) {
   gather_input();
 }
 
-void Console::write_int(long long v) { write(std::to_string(v)); }
+void Console::write_int(long long v) {
+  write(std::to_string(v));
+}
 
-void Console::write_char(char c) { write(std::string_view(&c, 1)); }
+void Console::write_char(char c) {
+  write(std::string_view(&c, 1));
+}
 
 // --- input
 
@@ -467,7 +481,9 @@ std::optional<Key> Console::poll_key() {
   return k;
 }
 
-void Console::unread(Key k) { queue_.push_front(k); }
+void Console::unread(Key k) {
+  queue_.push_front(k);
+}
 
 void Console::discard_typeahead() {
   queue_.clear();
@@ -477,8 +493,8 @@ void Console::discard_typeahead() {
 
 std::optional<std::string> Console::read_line(std::size_t max_length) {
   std::vector<char32_t> text;
-  std::size_t pos = 0;      // cursor, in characters
-  std::size_t offset = 0;   // first character shown
+  std::size_t pos = 0;     // cursor, in characters
+  std::size_t offset = 0;  // first character shown
   const Window* win = nullptr;
   int r0 = 0, c0 = 0, field = 1, drawn = 0;
   // The line lives at the cursor of the window current when it began. A
@@ -505,8 +521,8 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
     if (current_ != win || (current_ && (r0 >= current_->rows || c0 >= current_->cols))) anchor();
     if (pos < offset) offset = pos;
     if (pos >= offset + static_cast<std::size_t>(field)) offset = pos - static_cast<std::size_t>(field) + 1;
-    int n = static_cast<int>(std::min<std::size_t>(text.size() - std::min(offset, text.size()),
-                                                   static_cast<std::size_t>(field)));
+    int n = static_cast<int>(
+        std::min<std::size_t>(text.size() - std::min(offset, text.size()), static_cast<std::size_t>(field)));
     int upto = std::max(n, drawn);
     for (int k = 0; k < upto; ++k) {
       char32_t ch = k < n ? text[offset + static_cast<std::size_t>(k)] : U' ';
@@ -596,9 +612,15 @@ void Console::run_suspended(const std::function<void()>& fn) {
 
 // --- echo
 
-void Console::set_echo_error_handler(std::function<void(int)> handler) { echo_error_ = std::move(handler); }
-bool Console::printer_echo() const { return echo_->printer; }
-bool Console::log_echo() const { return echo_->log; }
+void Console::set_echo_error_handler(std::function<void(int)> handler) {
+  echo_error_ = std::move(handler);
+}
+bool Console::printer_echo() const {
+  return echo_->printer;
+}
+bool Console::log_echo() const {
+  return echo_->log;
+}
 
 void Console::set_printer_echo(bool on) {
   if (on == echo_->printer) return;
@@ -617,8 +639,12 @@ void Console::set_log_echo(bool on) {
   }
 }
 
-Console::QuietEcho::QuietEcho(Console& con) : con_(con), was_paused_(con.echo_->paused) { con.echo_->paused = true; }
-Console::QuietEcho::~QuietEcho() { con_.echo_->paused = was_paused_; }
+Console::QuietEcho::QuietEcho(Console& con) : con_(con), was_paused_(con.echo_->paused) {
+  con.echo_->paused = true;
+}
+Console::QuietEcho::~QuietEcho() {
+  con_.echo_->paused = was_paused_;
+}
 
 void Console::open_echo_switch() {
   static constexpr int number = 127;  // kept for the console's own use

@@ -36,8 +36,8 @@ struct WindowSpec {
   int attr = 7;        // text area; low byte used
   int frame_attr = 0;  // 0: no frame
   std::string title;
-  int row = 0, col = 0;         // top-left corner on the screen
-  int height = 0, width = 0;    // outer size, frame included
+  int row = 0, col = 0;       // top-left corner on the screen
+  int height = 0, width = 0;  // outer size, frame included
 };
 
 struct WindowInfo {
@@ -58,13 +58,13 @@ class Console {
   // --- windows (run-time errors: err::window_number, window_fit, window_missing)
   void make_window(const WindowSpec& spec);
   void bring_to_front(int number);
-  void select(int number);  // current for output; no redraw, order unchanged
-  void clear();             // current window, in its attribute; cursor to 0,0
+  void select(int number);                      // current for output; no redraw, order unchanged
+  void clear();                                 // current window, in its attribute; cursor to 0,0
   void remove(int number, bool redraw = true);  // absent number: nothing
   void remove_current(bool redraw = true);
   void remove_all(bool redraw = false);
   bool exists(int number) const;
-  int current() const;  // 0 when there is none
+  int current() const;      // 0 when there is none
   WindowInfo info() const;  // the current window
   WindowInfo info(int number) const;
   // New attributes for a window; its frame or its whole text area is
@@ -104,7 +104,7 @@ class Console {
   // --- the screen as a whole
   const Screen& screen() const { return screen_; }
   Screen& raw_screen() { return screen_; }  // graphics pages draw here
-  void present();  // shows the screen on the terminal now
+  void present();                           // shows the screen on the terminal now
   Terminal& terminal() { return terminal_; }
   // Runs fn with the terminal in its normal mode, then shows the screen again.
   void run_suspended(const std::function<void()>& fn);

@@ -77,7 +77,7 @@ TEST(ConsoleWindows, RemoveWithRedrawRestoresWhatWasBelow) {
   r.con.make_window({3, 0x70, 7, "T", 0, 0, 5, 20});
   r.con.remove(3, false);
   EXPECT_EQ(r.con.screen().at(0, 0).ch, U'┌');  // left as it was
-  r.con.remove(99);                              // absent: nothing
+  r.con.remove(99);                             // absent: nothing
 }
 
 TEST(ConsoleWindows, BadWindowsAndCursorsAreRunTimeErrors) {

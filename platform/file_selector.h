@@ -10,8 +10,8 @@
 namespace platform {
 
 struct FileSelection {
-  int window = 14;          // drawn inside this window (brought to the front)
-  std::string directory;    // empty: the current directory
+  int window = 14;        // drawn inside this window (brought to the front)
+  std::string directory;  // empty: the current directory
   std::string pattern = "*.";
   // A typed name of a file that does not exist yet is accepted and the file
   // created with this first content (nothing is created when empty).

@@ -110,9 +110,10 @@ std::string format(std::string_view fmt, std::initializer_list<FormatArg> args) 
         pad_into(out, std::string(1, a.character), spec);
         break;
       case FormatArg::Kind::integer:
-        pad_into(out, spec.precision >= 0 ? real_text(static_cast<double>(a.integer), spec)
-                                          : std::to_string(a.integer),
-                 spec);
+        pad_into(
+            out,
+            spec.precision >= 0 ? real_text(static_cast<double>(a.integer), spec) : std::to_string(a.integer),
+            spec);
         break;
       case FormatArg::Kind::real:
         pad_into(out, real_text(a.real, spec), spec);

@@ -32,7 +32,8 @@ TEST(Format, PlaceholdersAlignAndConvert) {
       {format("%|", {-0.0}), "0|"},
       {format("%/%/%", {3, 7, 1990}), "3/7/1990"},
       {format("%2:%2:%2", {14, 5, 9}), "14: 5: 9"},
-      {format(" Drive % has % bytes free space.\n", {'C', 1234567.0}), " Drive C has 1234567 bytes free space.\n"},
+      {format(" Drive % has % bytes free space.\n", {'C', 1234567.0}),
+       " Drive C has 1234567 bytes free space.\n"},
       {format("%d", {9}), "9"},
       {format("%g", {1.5e12}), "1.5e+12"},
       {format("100%%", {}), "100%"},
@@ -53,7 +54,8 @@ TEST(Format, LineFormatsOfTheFoodScreens) {
   std::string b = format(row, {"roquefort cheese", "d", 18.0, 517.0, 18.0, 0.0, 8.5, "3.7", 11.0});
   EXPECT_EQ(b, " roquefort cheese d   18.0     517      18       0     8.5      3.7    11\n");
   EXPECT_EQ(b.size(), 74u);
-  std::string list = format(" %-16  %-42  %3    %4.1\n", {"wheat bran", "crude, 2 round tbsp (10g)", "g", 0.9});
+  std::string list =
+      format(" %-16  %-42  %3    %4.1\n", {"wheat bran", "crude, 2 round tbsp (10g)", "g", 0.9});
   EXPECT_EQ(list, " wheat bran        crude, 2 round tbsp (10g)                     g     0.9\n");
 }
 

@@ -8,9 +8,9 @@
 namespace platform {
 
 struct Key {
-  char32_t ch = 0;          // the character; 0 for an extended key
-  std::uint8_t scan = 0;    // PC scan code of an extended key
-  bool shift = false;       // Shift held with an extended key
+  char32_t ch = 0;        // the character; 0 for an extended key
+  std::uint8_t scan = 0;  // PC scan code of an extended key
+  bool shift = false;     // Shift held with an extended key
 
   static constexpr Key chr(char32_t c) { return Key{c, 0, false}; }
   static constexpr Key ext(std::uint8_t s, bool shifted = false) { return Key{0, s, shifted}; }
@@ -58,7 +58,9 @@ inline constexpr std::uint8_t alt_f1 = 104;  // Alt-F1 to Alt-F10 are 104 to 113
 inline constexpr std::uint8_t alt_p = 25;
 inline constexpr std::uint8_t alt_x = 45;
 
-constexpr std::uint8_t f(int n) { return static_cast<std::uint8_t>(n <= 10 ? f1 + n - 1 : f11 + n - 11); }
+constexpr std::uint8_t f(int n) {
+  return static_cast<std::uint8_t>(n <= 10 ? f1 + n - 1 : f11 + n - 11);
+}
 
 // Scan code of Alt with a letter (a to z), 0 for anything else.
 constexpr std::uint8_t alt_letter(char c) {

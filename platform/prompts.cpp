@@ -6,7 +6,9 @@
 
 namespace platform {
 
-std::optional<Key> single_key(Console& con) { return con.read_key(); }
+std::optional<Key> single_key(Console& con) {
+  return con.read_key();
+}
 
 void end_or_continue(const Key& k) {
   if (k.is('e') || k.is('E')) throw ReturnToMenu{};

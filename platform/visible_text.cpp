@@ -6,7 +6,9 @@
 
 namespace platform {
 
-char32_t decode_char(std::string_view s, std::size_t& i) { return decode_utf8(s, i); }
+char32_t decode_char(std::string_view s, std::size_t& i) {
+  return decode_utf8(s, i);
+}
 
 std::size_t char_length(std::string_view s, std::size_t i) {
   if (i >= s.size()) return 0;

@@ -4,7 +4,8 @@ namespace testing_support {
 
 std::string cells_at(const platform::Screen& s, int row, int col, int width) {
   std::string out;
-  for (int c = col; c < col + width && c < platform::screen_cols; ++c) platform::append_utf8(out, s.at(row, c).ch);
+  for (int c = col; c < col + width && c < platform::screen_cols; ++c)
+    platform::append_utf8(out, s.at(row, c).ch);
   return out;
 }
 
@@ -33,7 +34,8 @@ std::string row_at(const platform::Screen& s, int row, int col, int width) {
       got = row_at(s, row, col);
       while (!want.empty() && want.back() == ' ') want.pop_back();
     }
-    if (got != want) diffs += "row " + std::to_string(row) + ":\n  want |" + want + "|\n  got  |" + got + "|\n";
+    if (got != want)
+      diffs += "row " + std::to_string(row) + ":\n  want |" + want + "|\n  got  |" + got + "|\n";
   }
   if (diffs.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "screen differs\n" << diffs << "whole screen:\n" << s.text();

@@ -58,8 +58,14 @@ void ScriptedTerminal::show(const platform::Screen& screen) {
   if (record_shows) shown.push_back(screen);
 }
 
-Key enter() { return Key::chr(platform::key::enter); }
-Key esc() { return Key::chr(platform::key::esc); }
-Key ext(std::uint8_t scan) { return Key::ext(scan); }
+Key enter() {
+  return Key::chr(platform::key::enter);
+}
+Key esc() {
+  return Key::chr(platform::key::esc);
+}
+Key ext(std::uint8_t scan) {
+  return Key::ext(scan);
+}
 
 }  // namespace testing_support
