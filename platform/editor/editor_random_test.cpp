@@ -1,0 +1,271 @@
+// Random keys over awkward texts, checked after every key against a plain
+// string edited the same way and against line, column and character counts
+// done directly on the bytes. Fixed seeds: a failure names its seed and step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+
+#include "platform/editor/editor_keys.h"
+#include "platform/editor/editor_state.h"
+#include "platform/screen.h"
+
+namespace {
+
+using platform::EditorKeys;
+using platform::EditorState;
+using platform::Key;
+namespace key = platform::key;
+
+// Where characters start: UTF-8 decoded from the text's start, a byte that
+// is not UTF-8 on its own, CR LF one character. The end counts as a start.
+std::vector<bool> char_starts(const std::string& t) {
+  std::vector<bool> at(t.size() + 1, false);
+  for (std::size_t i = 0; i < t.size();) {
+    at[i] = true;
+    if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') {
+      i += 2;
+      continue;
+    }
+    platform::decode_utf8(t, i);
+  }
+  at[t.size()] = true;
+  return at;
+}
+
+std::size_t next_start(const std::vector<bool>& at, std::size_t off) {
+  if (off + 1 >= at.size()) return at.size() - 1;
+  do ++off;
+  while (!at[off]);
+  return off;
+}
+
+std::size_t start_at_or_before(const std::vector<bool>& at, std::size_t off) {
+  while (off > 0 && !at[off]) --off;
+  return off;
+}
+
+std::size_t line_end_at(const std::string& t, std::size_t off) {
+  std::size_t nl = t.find('\n', off);
+  if (nl == std::string::npos) return t.size();
+  return nl > off && t[nl - 1] == '\r' ? nl - 1 : nl;
+}
+
+// Display column (0-based) of off: tabs to the next multiple of 8, every
+// other character one cell.
+int column_at(const std::string& t, std::size_t off) {
+  std::size_t nl = off == 0 ? std::string::npos : t.rfind('\n', off - 1);
+  std::size_t i = nl == std::string::npos ? 0 : nl + 1;
+  auto at = char_starts(t);
+  int col = 0;
+  for (; i < off; i = next_start(at, i)) col = t[i] == '\t' ? (col / 8 + 1) * 8 : col + 1;
+  return col;
+}
+
+std::string utf8(char32_t c) {
+  std::string s;
+  platform::append_utf8(s, c);
+  return s;
+}
+
+// Texts with every kind of byte the editor must carry unchanged.
+std::string random_text(std::mt19937& rng) {
+  static const std::vector<std::string> parts = {
+      "ab",    "Rice ", "x",     "\r\n",  "\r\n",         "\n",  "\n",         "\t",
+      "\r",    "\xFF",  "\x80",  "\xE2\x82", std::string(1, '\0'), "\xC3\xA9", "\xE2\x82\xAC",
+      "\xF0\x9D\x84\x9E", "\xC3", "\xA9",  "   ", "20   ", "\x1B[31m", "\xED\xA0\x80"};
+  std::string t;
+  int n = std::uniform_int_distribution<int>(0, 60)(rng);
+  for (int k = 0; k < n; ++k) t += parts[std::uniform_int_distribution<std::size_t>(0, parts.size() - 1)(rng)];
+  return t;
+}
+
+struct Action {
+  enum Kind { key, go_to } kind = key;
+  Key k;
+  std::size_t line = 0;
+};
+
+Action random_action(std::mt19937& rng) {
+  static const std::vector<char32_t> typed = {U'a', U'Z', U' ', U'~', U'0', U'é', U'€', U'𝄞', U'\u00A0', U'ß'};
+  static const std::vector<std::uint8_t> moves = {key::left,      key::right,     key::up,       key::down,
+                                                  key::home,      key::end,       key::pgup,     key::pgdn,
+                                                  key::ctrl_home, key::ctrl_end,  key::ctrl_left, key::ctrl_right};
+  static const std::vector<std::uint8_t> others = {key::del,   key::del,   key::ins,   key::f(4), key::f(4),
+                                                   key::f(5),  key::f(6),  key::f(7),  key::f(1), key::f(3),
+                                                   key::f(10)};
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  Action a;
+  switch (pick(10)) {
+    case 0:
+      a.k = Key::chr(static_cast<char32_t>(0x20 + pick(0x5F)));
+      break;
+    case 1:
+      a.k = Key::chr(typed[pick(typed.size())]);
+      break;
+    case 2:
+      a.k = Key::chr(std::vector<char32_t>{key::enter, key::tab, key::backspace, 0x7F, key::esc}[pick(5)]);
+      break;
+    case 3:
+    case 4:
+    case 5:
+      a.k = Key::ext(moves[pick(moves.size())], pick(2) == 0);
+      break;
+    case 6:
+    case 7:
+      a.k = Key::ext(others[pick(others.size())]);
+      break;
+    case 8:
+      a.k = Key::chr(std::vector<char32_t>{key::backspace, key::enter}[pick(2)]);
+      if (pick(2)) a.k = Key::ext(key::del);
+      break;
+    default:
+      a.kind = Action::go_to;
+      a.line = pick(12);
+      break;
+  }
+  return a;
+}
+
+std::string describe(const Key& k) {
+  std::ostringstream o;
+  if (k.is_ext())
+    o << "ext " << int(k.scan) << (k.shift ? " shift" : "");
+  else
+    o << "chr " << std::hex << static_cast<unsigned long>(k.ch);
+  return o.str();
+}
+
+// Checks what holds after every key; returns a message for the first fault.
+std::string check_invariants(EditorState& s, const std::string& model) {
+  std::ostringstream err;
+  std::string t = s.str();
+  if (t != model) return "text differs from the model";
+  if (s.text().size() != t.size()) return "size() differs from the text";
+  auto at = char_starts(t);
+  if (s.cursor() > t.size()) return "cursor past the end";
+  if (!at[s.cursor()]) return "cursor inside a character";
+  if (s.block_begin() > s.block_end() || s.block_end() > t.size()) return "block out of the text";
+  if (s.has_block() && (!at[s.block_begin()] || !at[s.block_end()])) {
+    err << "block [" << s.block_begin() << "," << s.block_end() << ") inside a character";
+    return err.str();
+  }
+  std::size_t lines_before = static_cast<std::size_t>(std::count(t.begin(), t.begin() + s.cursor(), '\n'));
+  if (auto l = s.cursor_line(); l && *l != lines_before + 1) return "line before counting wrong";
+  s.text().count_some(1 << 20);
+  auto line = s.cursor_line();
+  if (!line || *line != lines_before + 1) return "cursor line wrong";
+  if (s.text().newlines_before(t.size()) != static_cast<std::size_t>(std::count(t.begin(), t.end(), '\n')))
+    return "line count wrong";
+  if (s.cursor_column() != column_at(t, s.cursor()) + 1) return "cursor column wrong";
+  int vr = s.cursor_view_row(), vc = s.cursor_view_col();
+  if (vr < 0 || vr >= s.rows() || vc < 0 || vc >= s.cols()) return "cursor outside the view";
+  auto rows = s.visible_rows();
+  std::size_t shown = rows[static_cast<std::size_t>(vr)].offsets[static_cast<std::size_t>(vc)];
+  std::size_t want = s.cursor() == line_end_at(t, s.cursor()) ? EditorState::npos : s.cursor();
+  if (shown != want) return "the cell under the cursor shows another character";
+  return {};
+}
+
+// Plays one key on the model; expect_cursor is set when the key's cursor
+// is known.
+void model_key(const Key& k, const std::string& before, std::size_t c, bool overwrite, bool has_block,
+               std::size_t b0, std::size_t b1, const std::string& line_end, std::string& model) {
+  auto at = char_starts(before);
+  auto insert = [&](const std::string& bytes) { model.insert(c, bytes); };
+  if (k.is_ext()) {
+    if (k.scan == key::del && c < before.size()) model.erase(c, next_start(at, c) - c);
+    if (k.scan == key::f(5) && has_block) model.insert(c, before.substr(b0, b1 - b0));
+    if (k.scan == key::f(7) && has_block) model.erase(b0, b1 - b0);
+    if (k.scan == key::f(6) && has_block && !(c > b0 && c < b1)) {
+      std::string b = before.substr(b0, b1 - b0);
+      model.erase(b0, b1 - b0);
+      model.insert(c >= b1 ? c - b.size() : c, b);
+    }
+    return;
+  }
+  if (k.ch == key::enter) return insert(line_end);
+  if (k.ch == key::tab) return insert("\t");
+  if (k.ch == key::backspace || k.ch == 0x7F) {
+    if (c > 0) {
+      std::size_t p = start_at_or_before(at, c - 1);
+      model.erase(p, c - p);
+    }
+    return;
+  }
+  if (k.ch < 0x20) return;
+  if (overwrite && c < line_end_at(before, c)) model.erase(c, next_start(at, c) - c);
+  insert(utf8(k.ch));
+}
+
+void run_seed(unsigned seed, int steps) {
+  std::mt19937 rng(seed);
+  std::string model = random_text(rng);
+  long start = std::uniform_int_distribution<long>(-2, static_cast<long>(model.size()) + 2)(rng);
+  int rows = std::uniform_int_distribution<int>(1, 6)(rng), cols = std::uniform_int_distribution<int>(2, 20)(rng);
+  EditorState s(model, start, rows, cols);
+  EditorKeys keys;
+  const std::string line_end = s.line_end();
+  std::string trace;
+  ASSERT_EQ(check_invariants(s, model), "") << "seed " << seed << " at the start";
+  for (int step = 0; step < steps; ++step) {
+    Action a = random_action(rng);
+    std::string before = model;
+    std::size_t c = s.cursor();
+    bool had_block = s.has_block(), overwrite = s.overwrite();
+    std::size_t b0 = s.block_begin(), b1 = s.block_end();
+    if (a.kind == Action::go_to) {
+      std::size_t lines = static_cast<std::size_t>(std::count(model.begin(), model.end(), '\n')) + 1;
+      bool ok = s.goto_line(a.line);
+      trace += " goto " + std::to_string(a.line);
+      ASSERT_EQ(ok, a.line >= 1 && a.line <= lines) << "seed " << seed << " step " << step << trace;
+      if (ok) {
+        ASSERT_EQ(s.cursor_line(), a.line) << "seed " << seed << " step " << step << trace;
+      }
+    } else {
+      trace += " [" + describe(a.k) + "]";
+      keys.handle(s, a.k);
+      model_key(a.k, before, c, overwrite, had_block, b0, b1, line_end, model);
+      std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step) + trace;
+      if (a.k.is_ext(key::ins)) {
+        ASSERT_NE(s.overwrite(), overwrite) << where;
+      }
+      if (!a.k.is_ext() && a.k.ch >= 0x20 && a.k.ch != 0x7F) {
+        ASSERT_EQ(s.cursor(), c + utf8(a.k.ch).size()) << where;
+      }
+      if (a.k.is(key::enter)) {
+        ASSERT_EQ(s.cursor(), c + line_end.size()) << where;
+      }
+      // The block keys move bytes, they never make or lose any.
+      if (a.k.is_ext(key::f(5)) && had_block) {
+        ASSERT_EQ(s.text().size(), before.size() + (b1 - b0)) << where;
+      }
+      if (a.k.is_ext(key::f(7)) && had_block) {
+        ASSERT_EQ(s.text().size(), before.size() - (b1 - b0)) << where;
+      }
+      if (a.k.is_ext(key::f(6))) {
+        std::string x = s.str(), y = before;
+        std::sort(x.begin(), x.end());
+        std::sort(y.begin(), y.end());
+        ASSERT_EQ(x, y) << where;
+      }
+    }
+    ASSERT_EQ(s.line_end(), line_end);
+    std::string fault = check_invariants(s, model);
+    ASSERT_EQ(fault, "") << "seed " << seed << " step " << step << "\ntext before: " << ::testing::PrintToString(before)
+                         << "\ncursor before " << c << " block " << had_block << " [" << b0 << "," << b1
+                         << ")\nkeys:" << trace << "\nnow: " << ::testing::PrintToString(s.str()) << " cursor "
+                         << s.cursor() << " block [" << s.block_begin() << "," << s.block_end() << ")";
+    if (trace.size() > 400) trace.erase(0, trace.size() - 400);
+  }
+}
+
+TEST(EditorRandom, KeysKeepTextCursorBlockAndLinesRight) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    run_seed(seed, 100);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
