@@ -330,6 +330,18 @@ void EditorState::move(Motion m, bool extend) {
 
 // --- edits
 
+// Bytes joined by an edit can make a character or a CR LF across a block
+// end or the anchor: they widen to take it whole, so that F6 and F7 never
+// split one.
+void EditorState::fit_block() {
+  auto widen_end = [&](std::size_t& x) {
+    if (std::size_t s = snap(x); s != x) x = next_char(s);
+  };
+  block_begin_ = snap(block_begin_);
+  widen_end(block_end_);
+  if (anchor_) *anchor_ = snap(*anchor_);
+}
+
 void EditorState::insert_at(std::size_t off, std::string_view bytes) {
   text_.insert(off, bytes);
   std::size_t n = bytes.size();
@@ -338,6 +350,7 @@ void EditorState::insert_at(std::size_t off, std::string_view bytes) {
     if (off < block_end_) block_end_ += n;
   }
   if (anchor_ && off < *anchor_) *anchor_ += n;
+  fit_block();
   clear_highlight();
 }
 
@@ -348,6 +361,7 @@ void EditorState::erase_range(std::size_t off, std::size_t len) {
   adjust(block_begin_);
   adjust(block_end_);
   if (anchor_) adjust(*anchor_);
+  fit_block();
   clear_highlight();
 }
 
@@ -414,6 +428,7 @@ bool EditorState::copy_block() {
   insert_at(at, b);
   block_begin_ = at;
   block_end_ = at + b.size();
+  fit_block();
   // The copy's first bytes can complete a character or a CR LF before it.
   cursor_ = snap(at);
   keep_cursor_visible();
@@ -431,6 +446,7 @@ bool EditorState::move_block() {
   insert_at(at, b);
   block_begin_ = at;
   block_end_ = at + len;
+  fit_block();
   cursor_ = snap(at);
   keep_cursor_visible();
   return true;
@@ -454,6 +470,7 @@ void EditorState::insert_as_block(std::string_view bytes) {
   insert_at(at, bytes);
   block_begin_ = at;
   block_end_ = at + bytes.size();
+  fit_block();
   cursor_ = snap(at);
   keep_cursor_visible();
 }

@@ -124,6 +124,7 @@ class EditorState {
   void keep_cursor_visible(bool centre = false);
   void after_move(bool extend);
   void erase_range(std::size_t off, std::size_t len);
+  void fit_block();
   void insert_at(std::size_t off, std::string_view bytes);
   bool matches_at(std::size_t off, std::string_view needle) const;
   std::size_t find_text(std::string_view needle, std::size_t from, std::size_t limit) const;
