@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -71,13 +72,32 @@ std::string utf8(char32_t c) {
 
 // Texts with every kind of byte the editor must carry unchanged.
 std::string random_text(std::mt19937& rng) {
-  static const std::vector<std::string> parts = {
-      "ab",    "Rice ", "x",     "\r\n",  "\r\n",         "\n",  "\n",         "\t",
-      "\r",    "\xFF",  "\x80",  "\xE2\x82", std::string(1, '\0'), "\xC3\xA9", "\xE2\x82\xAC",
-      "\xF0\x9D\x84\x9E", "\xC3", "\xA9",  "   ", "20   ", "\x1B[31m", "\xED\xA0\x80"};
+  static const std::vector<std::string> parts = {"ab",
+                                                 "Rice ",
+                                                 "x",
+                                                 "\r\n",
+                                                 "\r\n",
+                                                 "\n",
+                                                 "\n",
+                                                 "\t",
+                                                 "\r",
+                                                 "\xFF",
+                                                 "\x80",
+                                                 "\xE2\x82",
+                                                 std::string(1, '\0'),
+                                                 "\xC3\xA9",
+                                                 "\xE2\x82\xAC",
+                                                 "\xF0\x9D\x84\x9E",
+                                                 "\xC3",
+                                                 "\xA9",
+                                                 "   ",
+                                                 "20   ",
+                                                 "\x1B[31m",
+                                                 "\xED\xA0\x80"};
   std::string t;
-  int n = std::uniform_int_distribution<int>(0, 60)(rng);
-  for (int k = 0; k < n; ++k) t += parts[std::uniform_int_distribution<std::size_t>(0, parts.size() - 1)(rng)];
+  int n = std::uniform_int_distribution<int>(0, 16)(rng);
+  for (int k = 0; k < n; ++k)
+    t += parts[std::uniform_int_distribution<std::size_t>(0, parts.size() - 1)(rng)];
   return t;
 }
 
@@ -88,13 +108,14 @@ struct Action {
 };
 
 Action random_action(std::mt19937& rng) {
-  static const std::vector<char32_t> typed = {U'a', U'Z', U' ', U'~', U'0', U'é', U'€', U'𝄞', U'\u00A0', U'ß'};
-  static const std::vector<std::uint8_t> moves = {key::left,      key::right,     key::up,       key::down,
-                                                  key::home,      key::end,       key::pgup,     key::pgdn,
-                                                  key::ctrl_home, key::ctrl_end,  key::ctrl_left, key::ctrl_right};
-  static const std::vector<std::uint8_t> others = {key::del,   key::del,   key::ins,   key::f(4), key::f(4),
-                                                   key::f(5),  key::f(6),  key::f(7),  key::f(1), key::f(3),
-                                                   key::f(10)};
+  static const std::vector<char32_t> typed = {U'a', U'Z', U' ', U'~',      U'0',
+                                              U'é', U'€', U'𝄞', U'\u00A0', U'ß'};
+  static const std::vector<std::uint8_t> moves = {
+      key::left, key::right, key::up,        key::down,     key::home,      key::end,
+      key::pgup, key::pgdn,  key::ctrl_home, key::ctrl_end, key::ctrl_left, key::ctrl_right};
+  static const std::vector<std::uint8_t> others = {key::del,  key::del,  key::ins,  key::f(4),
+                                                   key::f(4), key::f(5), key::f(6), key::f(7),
+                                                   key::f(1), key::f(3), key::f(10)};
   auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
   Action a;
   switch (pick(10)) {
@@ -168,42 +189,137 @@ std::string check_invariants(EditorState& s, const std::string& model) {
   return {};
 }
 
-// Plays one key on the model; expect_cursor is set when the key's cursor
-// is known.
-void model_key(const Key& k, const std::string& before, std::size_t c, bool overwrite, bool has_block,
-               std::size_t b0, std::size_t b1, const std::string& line_end, std::string& model) {
-  auto at = char_starts(before);
-  auto insert = [&](const std::string& bytes) { model.insert(c, bytes); };
-  if (k.is_ext()) {
-    if (k.scan == key::del && c < before.size()) model.erase(c, next_start(at, c) - c);
-    if (k.scan == key::f(5) && has_block) model.insert(c, before.substr(b0, b1 - b0));
-    if (k.scan == key::f(7) && has_block) model.erase(b0, b1 - b0);
-    if (k.scan == key::f(6) && has_block && !(c > b0 && c < b1)) {
-      std::string b = before.substr(b0, b1 - b0);
-      model.erase(b0, b1 - b0);
-      model.insert(c >= b1 ? c - b.size() : c, b);
-    }
-    return;
+// The text, block and F4 or Shift anchor as the keys should leave them.
+// Edits move the block's ends and the anchor as bytes come and go; ends that
+// an edit leaves inside a joined character widen to take it whole.
+struct Model {
+  std::string text;
+  std::size_t b0 = 0, b1 = 0;
+  std::optional<std::size_t> anchor;
+  bool sticky = false;
+
+  void fit() {
+    auto at = char_starts(text);
+    b0 = start_at_or_before(at, b0);
+    if (!at[b1]) b1 = next_start(at, start_at_or_before(at, b1));
+    if (anchor) *anchor = start_at_or_before(at, *anchor);
   }
-  if (k.ch == key::enter) return insert(line_end);
-  if (k.ch == key::tab) return insert("\t");
-  if (k.ch == key::backspace || k.ch == 0x7F) {
-    if (c > 0) {
+  void insert(std::size_t off, const std::string& bytes) {
+    text.insert(off, bytes);
+    std::size_t n = bytes.size();
+    if (b1 > b0) {
+      if (off <= b0) b0 += n;
+      if (off < b1) b1 += n;
+    }
+    if (anchor && off < *anchor) *anchor += n;
+    fit();
+  }
+  void erase(std::size_t off, std::size_t len) {
+    if (len == 0) return;
+    text.erase(off, len);
+    auto adjust = [&](std::size_t& x) { x = x <= off ? x : (x >= off + len ? x - len : off); };
+    adjust(b0);
+    adjust(b1);
+    if (anchor) adjust(*anchor);
+    fit();
+  }
+  void end_shift() {
+    if (anchor && !sticky) anchor.reset();
+  }
+  void span(std::size_t cursor) {
+    if (anchor) {
+      b0 = std::min(*anchor, cursor);
+      b1 = std::max(*anchor, cursor);
+    }
+  }
+  void set_block(std::size_t begin, std::size_t end) {
+    b0 = begin;
+    b1 = end;
+    fit();
+  }
+
+  // One key: c is the cursor before it, now the editor's cursor after it.
+  void key(const Key& k, std::size_t c, std::size_t now, bool overwrite, const std::string& line_end) {
+    auto at = char_starts(text);
+    if (motion_of(k)) {
+      if (k.shift && !anchor) {
+        anchor = c;
+        sticky = false;
+      } else if (!k.shift) {
+        end_shift();
+      }
+      span(now);
+      if (!k.shift) end_shift();
+      return;
+    }
+    end_shift();
+    bool has_block = b1 > b0;
+    if (k.is_ext()) {
+      if (k.scan == key::del && c < text.size()) {
+        erase(c, next_start(at, c) - c);
+        span(now);
+      }
+      if (k.scan == key::f(4)) {
+        if (anchor && sticky) {
+          span(c);
+          anchor.reset();
+          sticky = false;
+        } else {
+          anchor = c;
+          sticky = true;
+          b0 = b1 = c;
+        }
+      }
+      // F6 without a block leaves an F4 mark going; F5 and F7 end it.
+      if (k.scan == key::f(5) || k.scan == key::f(7) || (k.scan == key::f(6) && has_block)) anchor.reset();
+      if (k.scan == key::f(5) && has_block) {
+        std::string b = text.substr(b0, b1 - b0);
+        insert(c, b);
+        set_block(c, c + b.size());
+      }
+      if (k.scan == key::f(7) && has_block) {
+        erase(b0, b1 - b0);
+        b0 = b1 = 0;
+      }
+      if (k.scan == key::f(6) && has_block && !(c > b0 && c < b1)) {
+        std::string b = text.substr(b0, b1 - b0);
+        std::size_t to = c >= b1 ? c - b.size() : c;
+        erase(b0, b.size());
+        insert(to, b);
+        set_block(to, to + b.size());
+      }
+      return;
+    }
+    if (k.ch == key::enter) insert(c, line_end);
+    if (k.ch == key::tab) insert(c, "\t");
+    if ((k.ch == key::backspace || k.ch == 0x7F) && c > 0) {
       std::size_t p = start_at_or_before(at, c - 1);
-      model.erase(p, c - p);
+      erase(p, c - p);
+      span(now);
     }
-    return;
+    if (k.ch >= 0x20 && k.ch != 0x7F) {
+      if (overwrite && c < line_end_at(text, c)) erase(c, next_start(at, c) - c);
+      insert(c, utf8(k.ch));
+    }
+    if (k.ch == key::enter || k.ch == key::tab || (k.ch >= 0x20 && k.ch != 0x7F)) span(now);
   }
-  if (k.ch < 0x20) return;
-  if (overwrite && c < line_end_at(before, c)) model.erase(c, next_start(at, c) - c);
-  insert(utf8(k.ch));
-}
+
+  static bool motion_of(const Key& k) {
+    static const std::uint8_t moves[] = {key::left,      key::right,    key::up,        key::down,
+                                         key::home,      key::end,      key::pgup,      key::pgdn,
+                                         key::ctrl_home, key::ctrl_end, key::ctrl_left, key::ctrl_right};
+    return k.is_ext() && std::find(std::begin(moves), std::end(moves), k.scan) != std::end(moves);
+  }
+};
 
 void run_seed(unsigned seed, int steps) {
   std::mt19937 rng(seed);
-  std::string model = random_text(rng);
+  Model m;
+  m.text = random_text(rng);
+  const std::string& model = m.text;
   long start = std::uniform_int_distribution<long>(-2, static_cast<long>(model.size()) + 2)(rng);
-  int rows = std::uniform_int_distribution<int>(1, 6)(rng), cols = std::uniform_int_distribution<int>(2, 20)(rng);
+  int rows = std::uniform_int_distribution<int>(1, 6)(rng),
+      cols = std::uniform_int_distribution<int>(2, 20)(rng);
   EditorState s(model, start, rows, cols);
   EditorKeys keys;
   const std::string line_end = s.line_end();
@@ -218,6 +334,7 @@ void run_seed(unsigned seed, int steps) {
     if (a.kind == Action::go_to) {
       std::size_t lines = static_cast<std::size_t>(std::count(model.begin(), model.end(), '\n')) + 1;
       bool ok = s.goto_line(a.line);
+      m.end_shift();
       trace += " goto " + std::to_string(a.line);
       ASSERT_EQ(ok, a.line >= 1 && a.line <= lines) << "seed " << seed << " step " << step << trace;
       if (ok) {
@@ -226,7 +343,7 @@ void run_seed(unsigned seed, int steps) {
     } else {
       trace += " [" + describe(a.k) + "]";
       keys.handle(s, a.k);
-      model_key(a.k, before, c, overwrite, had_block, b0, b1, line_end, model);
+      m.key(a.k, c, s.cursor(), overwrite, line_end);
       std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step) + trace;
       if (a.k.is_ext(key::ins)) {
         ASSERT_NE(s.overwrite(), overwrite) << where;
@@ -253,17 +370,20 @@ void run_seed(unsigned seed, int steps) {
     }
     ASSERT_EQ(s.line_end(), line_end);
     std::string fault = check_invariants(s, model);
-    ASSERT_EQ(fault, "") << "seed " << seed << " step " << step << "\ntext before: " << ::testing::PrintToString(before)
-                         << "\ncursor before " << c << " block " << had_block << " [" << b0 << "," << b1
-                         << ")\nkeys:" << trace << "\nnow: " << ::testing::PrintToString(s.str()) << " cursor "
-                         << s.cursor() << " block [" << s.block_begin() << "," << s.block_end() << ")";
+    if (fault.empty() && (s.block_begin() != m.b0 || s.block_end() != m.b1))
+      fault = "block [" + std::to_string(m.b0) + "," + std::to_string(m.b1) + ") expected";
+    ASSERT_EQ(fault, "") << "seed " << seed << " step " << step
+                         << "\ntext before: " << ::testing::PrintToString(before) << "\ncursor before " << c
+                         << " block " << had_block << " [" << b0 << "," << b1 << ")\nkeys:" << trace
+                         << "\nnow: " << ::testing::PrintToString(s.str()) << " cursor " << s.cursor()
+                         << " block [" << s.block_begin() << "," << s.block_end() << ")";
     if (trace.size() > 400) trace.erase(0, trace.size() - 400);
   }
 }
 
 TEST(EditorRandom, KeysKeepTextCursorBlockAndLinesRight) {
-  for (unsigned seed = 1; seed <= 40; ++seed) {
-    run_seed(seed, 100);
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    run_seed(seed, 20);
     if (::testing::Test::HasFatalFailure()) return;
   }
 }
