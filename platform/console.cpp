@@ -331,7 +331,10 @@ void Console::scroll_up(Window& w) {
 void Console::echo_text(std::string_view text) {
   if (echo_->paused || text.empty()) return;
   if (echo_->printer) echo_->printer_text.append(text);
-  if (echo_->log_file && std::fwrite(text.data(), 1, text.size(), echo_->log_file) != text.size()) {
+  // Flushed at once: the log is read while the program runs, and a full
+  // disk must be reported now, not lost at the close.
+  if (echo_->log_file && (std::fwrite(text.data(), 1, text.size(), echo_->log_file) != text.size() ||
+                          std::fflush(echo_->log_file) != 0)) {
     echo_->log = false;
     echo_->close_log();
     report_echo_error(err::log_echo);

@@ -286,6 +286,40 @@ TEST(ConsoleEcho, AltPTogglesTheLogEchoWhichCopiesLaterOutput) {
   rmdir(dir);
 }
 
+TEST(ConsoleEcho, TheLogHoldsEachTextAsItIsWrittenAndAFullDiskIsReported) {
+  char dir[] = "/tmp/echoXXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  std::string log = std::string(dir) + "/out.log";
+  setenv("NUTRIMIX_LOG_FILE", log.c_str(), 1);
+  {
+    Rig r;
+    r.con.make_window({1, 7, 0, "", 0, 0, 25, 80});
+    r.con.set_log_echo(true);
+    r.con.write("tuna  m  19.0");
+    r.con.newline();
+    std::FILE* f = std::fopen(log.c_str(), "r");
+    ASSERT_TRUE(f);
+    char buf[64] = {};
+    std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buf, n), "tuna  m  19.0\n");
+  }
+  setenv("NUTRIMIX_LOG_FILE", "/dev/full", 1);
+  {
+    Rig r;
+    int reported = 0;
+    r.con.set_echo_error_handler([&](int n) { reported = n; });
+    r.con.make_window({1, 7, 0, "", 0, 0, 25, 80});
+    r.con.set_log_echo(true);
+    r.con.write("no room");
+    EXPECT_EQ(reported, platform::err::log_echo);
+    EXPECT_FALSE(r.con.log_echo());
+  }
+  unsetenv("NUTRIMIX_LOG_FILE");
+  std::remove(log.c_str());
+  rmdir(dir);
+}
+
 TEST(ConsoleEcho, APrinterThatCannotPrintSwitchesOffAndReports) {
   setenv("NUTRIMIX_PRINT_COMMAND", "false", 1);
   Rig r;
