@@ -9,7 +9,9 @@
 #include "food/food_entry.h"
 #include "platform/error.h"
 #include "screens/display.h"
+#include "analysis/rye_navy_rows_test.h"
 #include "tests/support/scripted_terminal.h"
+#include "tests/support/section_rig.h"
 #include "tests/support/window_text.h"
 
 namespace analysis {
@@ -22,29 +24,13 @@ using testing_support::window_text;
 namespace win = screens::win;
 namespace key = platform::key;
 
+struct Rig : testing_support::SectionRig {
+  bool run() { return returns_to_menu(run_determine_foods); }
+};
+
 const std::string prompt = "  SPACE BAR:RE-ENTER  ESC:END";
 const std::string six_empty_exclusions = "\n\n\n\n\n\n";
 
-struct Rig {
-  ScriptedTerminal term;
-  platform::Console con{term};
-  Rig() {
-    screens::build_all_window_sets(con, {30, 27, 112, false}, {});
-    con.bring_to_front(win::abbreviations);
-    food::draw_abbreviation_background(con);
-    con.bring_to_front(win::main);  // where the menu leaves the screen
-  }
-  // Runs the section to its end; false if it did not end by returning to the menu.
-  bool run() {
-    try {
-      run_determine_foods(con);
-    } catch (const platform::ReturnToMenu&) {
-      return true;
-    }
-    return false;
-  }
-  std::vector<std::string> rows(int number) const { return window_text(con, number); }
-};
 
 TEST(DetermineInput, EightPromptsInTheTwoBoxesOverTheAbbreviationList) {
   Rig r;
@@ -86,22 +72,6 @@ TEST(DetermineInput, YieldsTheNamesAndTheLowerCasedExclusions) {
   EXPECT_EQ(r.con.current(), win::entry_right);
 }
 
-const std::vector<std::string> rye_navy_choices = {
-    " tofu             l   18.0     517      18       0     8.5      3.7    11",
-    " navy beans       l   17.0     692       2       0    10.0       na    15",
-    " white bean       l   17.0     598       1       0    10.0       na    15",
-    " sunflower seeds  n   16.0     602       1       0     3.5      6.0    10",
-    " brazil nuts      n   14.0     618       2       0     4.5      1.5    11",
-    " rye              g   16.0     634       1       0     4.5       na    12",
-    " spaghetti        g   15.0     592       3       0     5.5       na    10",
-    " wheat germ       a   14.0     480       1       0     8.0       na    10",
-    " wheat bran       g   12.9     464       2       0     4.5       na    13",
-    " lima beans       s   16.5     518       2       0    12.5       na    13",
-    " corn             s   15.5     553       2       0     7.5       na    13",
-    " mushrooms        v   14.0     470      16       0     6.5       na    10",
-    " cauliflower      v   13.8     474      16       0    11.5       na    11",
-    " spinach          v   13.5     469     101       0     6.0       na    12",
-};
 
 TEST(DetermineFoods, RyeAndNavyBeansWithoutMeatAndDairyThenThePromptUnderTheList) {
   Rig r;

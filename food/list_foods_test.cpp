@@ -9,6 +9,7 @@
 #include "screens/display.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
+#include "tests/support/section_rig.h"
 #include "tests/support/window_text.h"
 
 namespace food {
@@ -23,22 +24,8 @@ namespace win = screens::win;
 constexpr int text_rows = 23;  // window 2's text area
 const std::string end_prompt = "  PRESS 'e' to END; PRESS SPACE BAR TO CONTINUE";
 
-struct Rig {
-  ScriptedTerminal term;
-  platform::Console con{term};
-  Rig() {
-    screens::build_all_window_sets(con, {30, 27, 112, false}, {});
-    con.bring_to_front(win::main);  // where the menu leaves the screen
-  }
-  // Runs the section to its end; false if it did not end by returning to the menu.
-  bool run() {
-    try {
-      run_list_foods(con);
-    } catch (const platform::ReturnToMenu&) {
-      return true;
-    }
-    return false;
-  }
+struct Rig : testing_support::SectionRig {
+  bool run() { return returns_to_menu(run_list_foods); }
   // Window 2 as it was while the last key was awaited.
   std::vector<std::string> shown_at_last_key() const {
     return window_text(term.last_shown, con.info(win::list_foods));
