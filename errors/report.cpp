@@ -84,60 +84,57 @@ void as_report(Fn&& fn) {
   }
 }
 
-void write_lines(platform::Console& con, std::initializer_list<std::string_view> lines) {
-  std::size_t k = 0;
-  for (std::string_view l : lines) {
-    con.write(l);
-    if (++k < lines.size()) con.newline();
-  }
-}
-
 void make_error_window(platform::Console& con, int number, int row, int col, int height, int width) {
   con.make_window({number, 7, 7, "ERROR", row, col, height, width});
 }
 
+// Lines both forms share, the full form's lines 9 to 11 and 13 to 17.
+constexpr std::string_view help_lines[] = {
+    "If you just get an error number here and no message,",
+    "you get more information when you have the file 'Errmsg.err' in",
+    "the same directory you run the program in, with the current",
+};
+constexpr std::string_view closing_lines[] = {
+    "or on the disk which is used by the program.",
+    "",
+    "Make corrections and continue or rerun program",
+    "",
+    "Press the Space Bar to Continue",
+};
+
+// The lines, each but the last followed by a line end.
+void write_form(platform::Console& con, std::initializer_list<std::string_view> head,
+                std::string_view directory_line) {
+  for (std::string_view l : head) {
+    con.write(l);
+    con.newline();
+  }
+  for (std::string_view l : help_lines) {
+    con.write(l);
+    con.newline();
+  }
+  con.write(directory_line);
+  for (std::string_view l : closing_lines) {
+    con.newline();
+    con.write(l);
+  }
+}
+
 void full_form(platform::Console& con, const std::string& message) {
-  write_lines(con, {
-                       "",
-                       "Sorry; the error ",
-                       message,
-                       "       has occured in your program",
-                       "",
-                       "Make sure you are in the right directory",
-                       "Make sure you have graphics drivers and files in correct directory",
-                       "",
-                       "If you just get an error number here and no message,",
-                       "you get more information when you have the file 'Errmsg.err' in",
-                       "the same directory you run the program in, with the current",
-                       "directory set to it -- or put Errmsg.err (or driver) in the directory",
-                       "or on the disk which is used by the program.",
-                       "",
-                       "Make corrections and continue or rerun program",
-                       "",
-                       "Press the Space Bar to Continue",
-                   });
+  write_form(con,
+             {"", "Sorry; the error ", message, "       has occured in your program", "",
+              "Make sure you are in the right directory",
+              "Make sure you have graphics drivers and files in correct directory", ""},
+             "directory set to it -- or put Errmsg.err (or driver) in the directory");
 }
 
 void short_form(platform::Console& con, int number) {
   const std::string n = std::to_string(number) + " : ";
-  write_lines(con, {
-                       "",
-                       "Sorry; the error",
-                       n,
-                       "     has occured in your program.",
-                       "Make sure you are in the right directory",
-                       "Make sure you have graphics drivers and files in correct directory",
-                       "",
-                       "If you just get an error number here and no message,",
-                       "you get more information when you have the file 'Errmsg.err' in",
-                       "the same directory you run the program in, with the current",
-                       "directory set to it -- or put errmsg.err (or the driver) in the directory",
-                       "or on the disk which is used by the program.",
-                       "",
-                       "Make corrections and continue or rerun program",
-                       "",
-                       "Press the Space Bar to Continue",
-                   });
+  write_form(con,
+             {"", "Sorry; the error", n, "     has occured in your program.",
+              "Make sure you are in the right directory",
+              "Make sure you have graphics drivers and files in correct directory", ""},
+             "directory set to it -- or put errmsg.err (or the driver) in the directory");
 }
 
 }  // namespace
