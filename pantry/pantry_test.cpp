@@ -11,6 +11,7 @@
 
 #include "platform/error.h"
 #include "platform/visible_text.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/temp_dir.h"
@@ -21,6 +22,7 @@ using platform::Key;
 using platform::UserMenuRequest;
 namespace key = platform::key;
 namespace err = platform::err;
+using testing_support::FileSizeLimit;
 using testing_support::row_at;
 using testing_support::ScriptedTerminal;
 using testing_support::TempDir;
@@ -230,11 +232,15 @@ TEST(PantryPass, EscStoresOnlyThePosition) {
   r.pass();
   EXPECT_EQ(r.dir.get("info"), "37      " + rest);  // the changes are gone, the cursor's place kept
 
+  // Looking is not writing: the user's words stay as they were...
   r.dir.put("shop", "Shopping\r\nmilk\r\n");
   r.term.type("shop\r\x1b");
   r.pass();
-  EXPECT_EQ(r.dir.get("shop"),
-            "24    \r\nShopping\r\nmilk\r\n");  // the user's word is kept, the cursor on its place
+  EXPECT_EQ(r.dir.get("shop"), "Shopping\r\nmilk\r\n");
+  // ... until F10 saves them, with a position line above, the cursor on its place.
+  r.term.type("shop\r").key(fkey(10));
+  r.pass();
+  EXPECT_EQ(r.dir.get("shop"), "24    \r\nShopping\r\nmilk\r\n");
 }
 
 TEST(PantryHook, AnActionThatGivesUpLeavesNoWindowAndNoChange) {
@@ -311,20 +317,6 @@ TEST(PantryEditor, ItsOwnFileErrorIsShownInTheSmallErrorWindow) {
   on.pass();
   EXPECT_EQ(on.dir.get("info"), "20    \none two three\r\n");
 }
-
-// A file size limit makes the save's write fail, as a full disk would.
-struct FileSizeLimit {
-  rlimit old{};
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit lim = old;
-    lim.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  void lift() { ::setrlimit(RLIMIT_FSIZE, &old); }
-  ~FileSizeLimit() { lift(); }
-};
 
 TEST(PantryFaults, AFailedSaveLeavesTheOldFileAndGivesTheTextBack) {
   Rig r;

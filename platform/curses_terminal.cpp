@@ -46,6 +46,7 @@ termios g_saved_modes;
 char g_reset[512];  // sgr0, cnorm, rmcup: the display back to normal
 std::size_t g_reset_len = 0;
 void (*volatile g_hook)() = nullptr;
+void (*volatile g_report_hook)() = nullptr;
 
 // Every signal whose default is to end the process: each would otherwise
 // leave the terminal raw.
@@ -87,20 +88,37 @@ void die_of(int sig) {
   raise(sig);
 }
 
+// The emergency hook once, whichever signal comes first; its report once
+// the terminal is the user's again.
+void run_hook() {
+  static volatile std::sig_atomic_t hook_ran = 0;
+  if (hook_ran) return;
+  hook_ran = 1;
+  if (auto fn = g_hook) fn();
+}
+
+void report_after_restore() {
+  static volatile std::sig_atomic_t reported = 0;
+  if (reported) return;
+  reported = 1;
+  if (auto fn = g_report_hook) fn();
+}
+
 void on_fatal_signal(int sig) {
   int saved_errno = errno;
-  static volatile std::sig_atomic_t hook_ran = 0;
-  if (!hook_ran) {
-    hook_ran = 1;
-    if (auto fn = g_hook) fn();
-  }
+  run_hook();
   restore_terminal();
+  report_after_restore();
   die_of(sig);
   errno = saved_errno;
 }
 
 void on_crash_signal(int sig, siginfo_t* info, void*) {
+  // The hook uses only system calls on memory prepared beforehand; after a
+  // fault that memory may be what is damaged, which at worst ends us here.
+  run_hook();
   restore_terminal();
+  report_after_restore();
   // A fault from an instruction happens again when we return, now under the
   // old disposition (a sanitizer's report, or a core dump); a signal that
   // was sent must be sent again.
@@ -332,8 +350,9 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   return t;
 }
 
-void CursesTerminal::set_emergency_hook(void (*fn)()) {
+void CursesTerminal::set_emergency_hook(void (*fn)(), void (*report)()) {
   g_hook = fn;
+  g_report_hook = report;
 }
 
 CursesTerminal::~CursesTerminal() {

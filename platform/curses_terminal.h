@@ -33,12 +33,13 @@ class CursesTerminal : public Terminal {
   // exactly as it was.
   static std::unique_ptr<CursesTerminal> open(std::string& error);
 
-  // Runs on SIGTERM, SIGHUP and the like before the terminal is restored and
-  // the program dies (the editor writes its recovery file here). It runs inside a
-  // signal handler: it must not allocate, lock or touch curses; plain
-  // open/write/close/fsync of data prepared beforehand is what is safe.
-  // nullptr removes it.
-  static void set_emergency_hook(void (*fn)());
+  // Runs on SIGTERM, SIGHUP, SIGQUIT, the crash signals and the like before
+  // the terminal is restored and the program dies (the editor writes its
+  // recovery file here); report runs after the restore (a failure to keep
+  // it goes to standard error). Both run inside a signal handler: they must
+  // not allocate, lock or touch curses; plain open/write/close/fsync of data
+  // prepared beforehand is what is safe. nullptr removes them.
+  static void set_emergency_hook(void (*fn)(), void (*report)() = nullptr);
 
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;

@@ -322,7 +322,8 @@ TEST(EditorScreen, LineNumbersOfALargeTextAfterCtrlEnd) {
 TEST(EditorRecovery, UnsavedTextGoesToTheRecoveryFile) {
   TempDir dir;
   Rig r("saved text", 10);
-  r.call.recovery_path = dir / ".info.recover";
+  platform::RecoveryFile info(dir / ".info.recover");
+  r.call.recovery = &info;
   r.call.user_menu = [](const UserMenuRequest&) {
     platform::editor_emergency_save();  // what SIGHUP does while the editor runs
     return UserMenuAnswer{};
@@ -333,14 +334,16 @@ TEST(EditorRecovery, UnsavedTextGoesToTheRecoveryFile) {
 
   // Ctrl-Break ends the program from inside the editor: the text is kept too.
   Rig b("saved text", 0);
-  b.call.recovery_path = dir / ".other.recover";
+  platform::RecoveryFile other(dir / ".other.recover");
+  b.call.recovery = &other;
   b.term.type("new ").type("\x03");
   EXPECT_THROW(b.run(), platform::ProgramEnd);
   EXPECT_EQ(dir.get(".other.recover"), "new saved text");
 
   // Nothing changed, nothing written; and nothing once the editor has ended.
   Rig c("same", 0);
-  c.call.recovery_path = dir / ".same.recover";
+  platform::RecoveryFile same(dir / ".same.recover");
+  c.call.recovery = &same;
   c.term.type("\x03");
   EXPECT_THROW(c.run(), platform::ProgramEnd);
   platform::editor_emergency_save();
