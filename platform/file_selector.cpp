@@ -260,8 +260,7 @@ std::optional<std::string> Selector::run() {
 
 std::string new_name_problem(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return "Not a name for a file: " + visible_text(name);
-  if (name.find('/') != std::string_view::npos)
-    return "A name cannot hold '/' (files are made in this directory): " + visible_text(name);
+  if (name.find('/') != std::string_view::npos) return "A name cannot hold '/': " + visible_text(name);
   for (std::size_t i = 0; i < name.size();) {
     std::size_t j = i;
     char32_t c = decode_char(name, j);

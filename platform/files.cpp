@@ -212,6 +212,9 @@ File::File(const std::string& path, Mode mode) : path_(path) {
   // Non-blocking until we know it is an ordinary file: opening a FIFO
   // would wait for a writer, and reading it for ever.
   int fd = ::open(c_path(path), flags | O_NONBLOCK | O_NOCTTY, 0666);
+  // ENXIO: a FIFO nobody reads, opened for writing.
+  if (fd < 0 && errno == ENXIO)
+    throw RuntimeError(err::not_a_file, "open " + path + ": not an ordinary file");
   if (fd < 0) raise_path_error(errno, path, "open");
   struct stat st;
   if (::fstat(fd, &st) != 0) {

@@ -1,6 +1,8 @@
 #include "platform/editor/editor.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/error.h"
 #include "platform/visible_text.h"
@@ -182,6 +184,37 @@ TEST(EditorScreen, HelpPagesThroughTheHelpFile) {
   EXPECT_FALSE(back.con.exists(platform::editor_window::help));
 }
 
+// A help file far larger than a page: each key sequence and the first line
+// it shows (the page holds 23 lines and PgDn keeps one of them).
+TEST(EditorScreen, HelpOfAnySizeMovesAPageAtATime) {
+  TempDir dir;
+  const int lines = 200000;
+  std::string help;
+  for (int i = 1; i <= lines; ++i) help += "help line " + std::to_string(i) + "\r\n";
+  dir.put("food.hlp", help);
+  struct Case {
+    std::vector<Key> keys;
+    int first;
+  } cases[] = {
+      {{}, 1},
+      {{ext(key::end)}, lines - 22},
+      {{ext(key::end), ext(key::down)}, lines - 22},
+      {{ext(key::end), ext(key::pgup)}, lines - 44},
+      {{ext(key::end), ext(key::up), ext(key::up)}, lines - 24},
+      {{ext(key::pgdn), ext(key::pgdn), ext(key::up)}, 44},
+      {{ext(key::end), ext(key::home)}, 1},
+      {{ext(key::pgup)}, 1},
+  };
+  for (const auto& c : cases) {
+    Rig r("text");
+    r.term.key(fkey(1));
+    for (Key k : c.keys) r.term.key(k);
+    const auto& s = r.run_until_keys_run_out();
+    EXPECT_EQ(row_at(s, 1, 1, 78), "help line " + std::to_string(c.first)) << c.keys.size() << " keys";
+    EXPECT_EQ(row_at(s, 23, 1, 78), "help line " + std::to_string(c.first + 22)) << c.keys.size() << " keys";
+  }
+}
+
 TEST(EditorScreen, OwnFileErrorsGoToTheReportAndEditingGoesOn) {
   TempDir dir;
   Rig r("one two", 0);
@@ -195,6 +228,21 @@ TEST(EditorScreen, OwnFileErrorsGoToTheReportAndEditingGoesOn) {
   EXPECT_EQ(r.errors, (std::vector<int>{platform::err::file_not_found, platform::err::path_not_found,
                                         platform::err::file_not_found}));
   EXPECT_EQ(res.text, "one >two");
+}
+
+// A FIFO named as the file to read in or as the help file is refused at
+// once; nothing waits for a writer that never comes.
+TEST(EditorScreen, AFifoIsNeitherReadInNorShownAsHelp) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  Rig r("text", 0);
+  r.call.help_file = dir / "fifo";
+  r.term.key(fkey(1)).type("\x0bR" + (dir / "fifo") + "\r").type("!").key(fkey(10));
+  ::alarm(10);
+  EditorResult res = r.run();
+  ::alarm(0);
+  EXPECT_EQ(r.errors, (std::vector<int>{platform::err::not_a_file, platform::err::not_a_file}));
+  EXPECT_EQ(res.text, "!text");
 }
 
 TEST(EditorScreen, TheStatusLineStaysUnderAnErrorReport) {

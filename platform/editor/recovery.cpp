@@ -61,6 +61,8 @@ const char* reason_of(int e) {
       return "no space left on the disk";
     case EDQUOT:
       return "the disk quota is used up";
+    case EFBIG:
+      return "the file size limit is reached";
     case EACCES:
     case EPERM:
       return "permission denied";

@@ -40,9 +40,10 @@ void put(Console& con, int row, const std::string& visible) {
 RecoveryChoice offer_recovery(Console& con, const std::string& base, const std::string& file_name) {
   for (const std::string& kept : kept_recoveries(base)) {
     con.clear();
-    put(con, 0, " " + visible_text(file_name));
+    put(con, 0,
+        std::string(" ").append(visible_text(file_name)));  // (" " + s trips a false -Wrestrict of g++ 12)
     put(con, 2, " The text of an edit that did not end is kept in a recovery file:");
-    put(con, 3, "   " + visible_text(base_name(kept)) + ", written " + written_at(kept));
+    put(con, 3, std::string("   ").append(visible_text(base_name(kept))) + ", written " + written_at(kept));
     put(con, 5, "   R    restore that text in the editor (F10 then saves it)");
     put(con, 6, "   D    delete the recovery file");
     put(con, 7, "   Esc  keep the recovery file and open the file as it is");
