@@ -393,14 +393,6 @@ TEST(PantryPass, PassesReleaseWhatTheyUse) {
   EXPECT_EQ(text.substr(text.find('\n') + 1), std::string(50, 'x') + "abc\r\n");
 }
 
-// Entries of the Pantry directory, hidden ones (temporary files) included.
-std::vector<std::string> names_in(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Text kept by an edit that did not end is offered before the file's own:
 // R restores it (F10 saves it, and the recovery file goes), D deletes the
 // recovery file, Esc keeps it and a new recovery goes beside it.
@@ -437,29 +429,26 @@ TEST(PantryRecovery, OfferedBeforeTheTextRestoreDeleteOrKeep) {
     r.term.type("info\rr");
     const auto& s = r.pass_until_keys_run_out();
     EXPECT_EQ(row_at(s, 3, 1, 78), "the kept text instead");
-    r.term.type("info\rr").key(fkey(10));
-    r.pass();
-    EXPECT_EQ(r.dir.get("info"), "20    \nthe kept text instead\r\n");
-    EXPECT_EQ(names_in(r.dir.path()), (std::vector<std::string>{"ERRMSG.ERR", "info"}));
   }
-  {
-    // Restored, then thrown away on purpose: Esc asks, and the kept text goes.
+  struct Case {
+    const char* what;
+    std::string keys;
+    bool f10;
+    std::string info_after;
+  } cases[] = {
+      {"R, then F10 saves the kept text", "info\rr", true, "20    \nthe kept text instead\r\n"},
+      {"R, then thrown away on purpose", "info\rr\x1by", false, file},
+      {"D deletes the recovery file", "info\rd\x1b", false, file},
+  };
+  for (const auto& c : cases) {
     Rig r;
     r.dir.put("info", file);
     r.dir.put(".info.recover", kept);
-    r.term.type("info\rr\x1by");
+    r.term.type(c.keys);
+    if (c.f10) r.term.key(fkey(10));
     r.pass();
-    EXPECT_EQ(r.dir.get("info"), file);
-    EXPECT_FALSE(r.dir.has(".info.recover"));
-  }
-  {
-    Rig r;
-    r.dir.put("info", file);
-    r.dir.put(".info.recover", kept);
-    r.term.type("info\rd\x1b");
-    r.pass();
-    EXPECT_EQ(r.dir.get("info"), file);
-    EXPECT_FALSE(r.dir.has(".info.recover"));
+    EXPECT_EQ(r.dir.get("info"), c.info_after) << c.what;
+    EXPECT_EQ(r.dir.entries(), (std::vector<std::string>{"ERRMSG.ERR", "info"})) << c.what;
   }
   {
     Rig r;
@@ -494,7 +483,7 @@ TEST(PantryRecovery, KeptUpToDateWhileEditing) {
   r.term.type("y").key(ext(key::alt_f1)).type("1").key(fkey(10));
   r.pass();
   EXPECT_EQ(seen, (std::vector<std::string>{"20   \r\nabc\r\nx", "20   \r\nabc\r\nxy"}));
-  EXPECT_EQ(names_in(r.dir.path()), (std::vector<std::string>{"ERRMSG.ERR", "info"}));
+  EXPECT_EQ(r.dir.entries(), (std::vector<std::string>{"ERRMSG.ERR", "info"}));
 }
 
 // Another program writes the file while it is edited: F10 asks before it
@@ -561,8 +550,8 @@ TEST(PantryPass, ALinkStaysALinkAndItsTargetIsOnlyWrittenBySaving) {
   struct stat st;
   ASSERT_EQ(::stat((elsewhere / "list").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_EQ(names_in(elsewhere.path()), std::vector<std::string>{"list"});
-  EXPECT_EQ(names_in(r.dir.path()), (std::vector<std::string>{"ERRMSG.ERR", "linked"}));
+  EXPECT_EQ(elsewhere.entries(), std::vector<std::string>{"list"});
+  EXPECT_EQ(r.dir.entries(), (std::vector<std::string>{"ERRMSG.ERR", "linked"}));
 }
 
 // Names that are not ordinary files are refused at once, and the list

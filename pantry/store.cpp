@@ -59,8 +59,7 @@ std::optional<std::string> read_head(const std::string& path, const platform::Fi
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      !(platform::FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim} == read_as))
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(platform::FileIdentity::of(st) == read_as))
     return std::nullopt;
   std::string head;
   char buf[4096];
@@ -68,8 +67,9 @@ std::optional<std::string> read_head(const std::string& path, const platform::Fi
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) platform::raise_file_error(errno, "read " + path);
+    std::size_t had = head.size();
     head.append(buf, static_cast<std::size_t>(n));
-    if (n == 0 || head.find('\n') != std::string::npos) break;
+    if (n == 0 || head.find('\n', had) != std::string::npos) break;
   }
   return head;
 }

@@ -313,8 +313,7 @@ bool overwrite_start(const std::string& path, std::string_view old, std::string_
   } closer{fd};
   struct stat st;
   if (::fstat(fd, &st) != 0) raise_at(errno, "open", path);
-  if (!S_ISREG(st.st_mode) || !(FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim} == expect))
-    return false;
+  if (!S_ISREG(st.st_mode) || !(FileIdentity::of(st) == expect)) return false;
   std::string now(old.size(), '\0');
   if (::pread(fd, now.data(), now.size(), 0) != static_cast<ssize_t>(now.size()) || now != old) return false;
 

@@ -9,29 +9,15 @@
 #include <set>
 
 #include "platform/error.h"
+#include "tests/support/error_of.h"
 #include "tests/support/temp_dir.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::error_of;
 using testing_support::TempDir;
-
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-int error_of(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
-}
 
 TEST(WriteSeam, TemporaryNamesAreBesideTheTargetRandomAndShortEnough) {
   char a[seam::path_room], b[seam::path_room];
@@ -94,7 +80,7 @@ TEST(AtomicFile, PrivateWhileWrittenThenTheOldFilesPermissions) {
   {
     AtomicFile f(dir / "diet");
     f.write("new");
-    auto names = names_in(dir.path());
+    auto names = dir.entries();
     ASSERT_EQ(names.size(), 2u);
     struct stat st;
     ASSERT_EQ(::stat((dir.path() / names[0]).c_str(), &st), 0);  // the dot name sorts first
@@ -106,12 +92,12 @@ TEST(AtomicFile, PrivateWhileWrittenThenTheOldFilesPermissions) {
   ASSERT_EQ(::stat((dir / "diet").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   EXPECT_EQ(dir.get("diet"), "new");
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"diet"});
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"diet"});
 
   // Without a commit nothing changes and nothing stays.
   { AtomicFile(dir / "diet").write("lost"); }
   EXPECT_EQ(dir.get("diet"), "new");
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"diet"});
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"diet"});
 }
 
 TEST(AtomicFile, ThroughALinkAndOnlyWhereNothingIsYet) {
@@ -127,7 +113,7 @@ TEST(AtomicFile, ThroughALinkAndOnlyWhereNothingIsYet) {
   dir.put("new", "someone else's, made meanwhile");
   EXPECT_FALSE(late.commit(false));
   EXPECT_EQ(dir.get("new"), "someone else's, made meanwhile");
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"diet", "new", "real"}));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"diet", "new", "real"}));
 }
 
 TEST(OverwriteStart, OnlyTheFileThatWasReadWithTheBytesItHad) {
@@ -158,7 +144,7 @@ TEST(OrdinaryFilesOnly, AFifoIsRefusedAtOnce) {
   EXPECT_EQ(error_of([&] { save_file_atomically(dir / "fifo", "x"); }), err::not_a_file);
   ::alarm(0);
   EXPECT_FALSE(dir.has("copy"));
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fifo", "file"}));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"fifo", "file"}));
 }
 
 }  // namespace

@@ -433,13 +433,13 @@ void save_file_atomically(const std::string& path, std::string_view contents) {
 std::optional<FileIdentity> identity_of(const std::string& path) {
   struct stat st;
   if (::stat(c_path(path), &st) != 0) return std::nullopt;
-  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+  return FileIdentity::of(st);
 }
 
 FileIdentity File::identity() const {
   struct stat st;
   if (::fstat(fileno(open_stream(fp_, path_)), &st) != 0) raise_path_error(errno, path_, "status of");
-  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+  return FileIdentity::of(st);
 }
 
 // --- directories and names

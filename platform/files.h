@@ -36,6 +36,10 @@ struct FileIdentity {
     return device == o.device && inode == o.inode && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
            mtime.tv_nsec == o.mtime.tv_nsec;
   }
+  template <typename Stat>  // struct stat, without its header here
+  static FileIdentity of(const Stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+  }
 };
 // Links followed; nothing when there is no such file.
 std::optional<FileIdentity> identity_of(const std::string& path);

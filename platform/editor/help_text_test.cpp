@@ -7,6 +7,7 @@
 
 #include "platform/error.h"
 #include "platform/files.h"
+#include "tests/support/error_of.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -75,14 +76,7 @@ TEST(HelpText, OnlyAnOrdinaryFileIsRead) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   ::mkdir((dir / "dir").c_str(), 0700);
-  auto error = [](const std::string& path) {
-    try {
-      HelpText h(path);
-    } catch (const platform::RuntimeError& e) {
-      return e.number;
-    }
-    return 0;
-  };
+  auto error = [](const std::string& path) { return testing_support::error_of([&] { HelpText h(path); }); };
   EXPECT_EQ(error(dir / "fifo"), platform::err::not_a_file);  // at once: nobody writes to it
   EXPECT_EQ(error(dir / "dir"), platform::err::access_denied);
   EXPECT_EQ(error(dir / "missing"), platform::err::file_not_found);

@@ -97,9 +97,7 @@ TEST(RecoveryWrite, KeptAgainAfterEachChangeAndRemovedWhenDone) {
   }
   file.remove();
   EXPECT_FALSE(dir.has(".info.recover"));
-  std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());
-  EXPECT_TRUE(left.empty()) << left.front();
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{});
 
   // A restored file holds the text: nothing is due until it changes.
   dir.put(".info.recover", "restored");
