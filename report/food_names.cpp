@@ -27,22 +27,25 @@ std::vector<food::FoodRecord> nearest_foods(const food::FoodTable& table, std::s
   std::vector<std::size_t> order(foods.size());
   std::iota(order.begin(), order.end(), 0);
   std::ranges::stable_sort(order, {}, [&](std::size_t i) { return distance[i]; });
+  // Far worse than the nearest is no help.
   std::vector<food::FoodRecord> out;
-  for (std::size_t i = 0; i < order.size() && out.size() < count; ++i) out.push_back(foods[order[i]]);
+  for (std::size_t i = 0; i < order.size() && out.size() < count; ++i)
+    if (distance[order[i]] <= distance[order[0]] + 1) out.push_back(foods[order[i]]);
   return out;
 }
 
 std::size_t edit_distance(std::string_view a, std::string_view b) {
-  // One row of the table at a time.
-  std::vector<std::size_t> row(b.size() + 1);
+  // Three rows of the table: a swap of two neighbours looks two rows back.
+  std::vector<std::size_t> before(b.size() + 1), above(b.size() + 1), row(b.size() + 1);
   std::iota(row.begin(), row.end(), 0);
   for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
+    before.swap(above);
+    above.swap(row);
     row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
+      row[j] = std::min({above[j] + 1, row[j - 1] + 1, above[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        row[j] = std::min(row[j], before[j - 2] + 1);
     }
   }
   return row[b.size()];

@@ -17,11 +17,13 @@ namespace report {
 std::optional<food::FoodRecord> find_food(const food::FoodTable& table, std::string_view text);
 
 // Up to count foods nearest to the text by edit distance to their
-// abbreviation or name, nearest first, table order among equals.
+// abbreviation or name, nearest first, table order among equals; none
+// more than one edit further than the nearest.
 std::vector<food::FoodRecord> nearest_foods(const food::FoodTable& table, std::string_view text,
                                             std::size_t count);
 
-// Insertions, deletions and substitutions of single bytes.
+// Insertions, deletions, substitutions of single bytes and swaps of two
+// neighbouring ones.
 std::size_t edit_distance(std::string_view a, std::string_view b);
 
 // The group of a letter in any case; nothing for any other text.
