@@ -104,13 +104,15 @@ std::string resolved_target(const std::string& path) {
 }
 
 // A read-only file is not deleted or replaced, as on DOS; the system
-// itself would only ask whether the directory is writable.
+// itself would only ask whether the directory is writable. Read-only is
+// the file's own mode, no write bit for anyone, so that root is refused
+// too; a file this user may not write is refused as well.
 void refuse_read_only(const std::string& path, const char* op) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) != 0 &&
-      errno == EACCES) {
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+      (::access(path.c_str(), W_OK) != 0 && errno == EACCES))
     raise_path_error(EACCES, path, op);
-  }
 }
 
 // Creates a new, unique, hidden file beside target. The caller owns fd and
