@@ -6,7 +6,6 @@
 source "$(dirname "$0")/lib.sh"
 
 dir=$(e2e_data_dir)
-status_line="F1:Help F2:Goto F3:Search F5:Copy F6:Move F7:Delete F10:End & Save ESC:End Only"
 prompt="at-the-shell>"
 # sh takes its prompt from $ENV; bash, without the rc files that would set
 # one of their own, from PS1 (which the non-interactive shells between here
@@ -66,11 +65,7 @@ for shell in /bin/sh "$E2E_DIR/bash-shell"; do
   cp -p "$NUTRIMIX_DATA/info" "$dir/info"
   # Only the program's: tmux would run the pane's command with $SHELL.
   e2e_restart "$dir" env SHELL="$shell" "$NUTRIMIX_BIN"
-  e2e_wait_for "Please enter your choice 1 through 6:"
-  e2e_keys 4
-  e2e_wait_for "│ info"
-  e2e_keys Enter
-  e2e_wait_for "$status_line"
+  e2e_edit_info
   edit "BEFORE "
   modes=$(pane_modes)
 
