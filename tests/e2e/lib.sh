@@ -45,6 +45,13 @@ WRAP
   tmux -L "$E2E_SOCKET" set -g status off
 }
 
+# e2e_restart DIR COMMAND...: a fresh server, as e2e_start, for another run.
+e2e_restart() {
+  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
+  rm -f "$E2E_DIR/status"
+  e2e_start "$@"
+}
+
 e2e_keys() { tmux -L "$E2E_SOCKET" send-keys "$@"; }
 e2e_screen() { tmux -L "$E2E_SOCKET" capture-pane -p; }
 e2e_screen_colours() { tmux -L "$E2E_SOCKET" capture-pane -p -e; }
@@ -91,6 +98,17 @@ e2e_quit_from_menu() {
   e2e_keys 6
   [ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0"
   e2e_expect_modes_restored
+}
+
+# From the menu: the Pantry, then 'info' (the first file of the list) in
+# the editor.
+e2e_edit_info() {
+  e2e_wait_for "Please enter your choice 1 through 6:"
+  e2e_keys 4
+  e2e_wait_for " DIRECTORY "
+  e2e_wait_for "│ info"
+  e2e_keys Enter
+  e2e_wait_for "F10:End & Save ESC:End Only"
 }
 
 # From an editor without changes: Esc to the file list, Esc to the menu, 6.
