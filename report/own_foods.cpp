@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 
 #include "platform/format.h"
 #include "platform/screen.h"
@@ -125,17 +126,24 @@ class RowReader {
   std::vector<std::string_view> names_ = header_names();
 };
 
-// Whether a key is taken by a food of the table or of the rows above.
-bool taken(std::string_view key, const food::FoodTable& table, const std::vector<food::OwnFood>& above) {
-  const std::string k = platform::lower_case(key);
-  for (const food::FoodRecord& r : table.foods())
-    if (platform::lower_case(r.abbrev) == k || platform::lower_case(r.name) == k) return true;
-  for (const food::OwnFood& f : above)
-    if (platform::lower_case(f.abbrev) == k || platform::lower_case(f.name) == k) return true;
-  return false;
-}
+// The abbreviations and names in use, case aside: those of the table and
+// of the rows read so far.
+class Keys {
+ public:
+  Keys() {
+    for (const food::FoodRecord& r : food::builtin_table().foods()) add(r.abbrev, r.name);
+  }
+  bool taken(std::string_view key) const { return used_.contains(platform::lower_case(key)); }
+  void add(std::string_view abbrev, std::string_view name) {
+    used_.insert(platform::lower_case(abbrev));
+    used_.insert(platform::lower_case(name));
+  }
 
-food::OwnFood read_row(const RowReader& row, const std::vector<food::OwnFood>& above) {
+ private:
+  std::unordered_set<std::string> used_;
+};
+
+food::OwnFood read_row(const RowReader& row, const Keys& keys) {
   enum : std::size_t {
     abbrev,
     name,
@@ -155,11 +163,9 @@ food::OwnFood read_row(const RowReader& row, const std::vector<food::OwnFood>& a
   };
   food::OwnFood f;
   f.abbrev = row.text(abbrev);
-  if (taken(f.abbrev, food::builtin_table(), above))
-    row.fail(abbrev, "\"" + f.abbrev + "\" is already in the table");
+  if (keys.taken(f.abbrev)) row.fail(abbrev, "\"" + f.abbrev + "\" is already in the table");
   f.name = row.text(name);
-  if (taken(f.name, food::builtin_table(), above))
-    row.fail(name, "\"" + f.name + "\" is already in the table");
+  if (keys.taken(f.name)) row.fail(name, "\"" + f.name + "\" is already in the table");
   const std::optional<std::string> g = group_of(row.text(group));
   if (!g) row.fail(group, "\"" + row.text(group) + "\" is not one of the groups m, d, l, g, v, s, a, n");
   f.group = *g;
@@ -187,6 +193,7 @@ food::OwnFood read_row(const RowReader& row, const std::vector<food::OwnFood>& a
 std::vector<food::OwnFood> read_own_foods(std::string_view text, const std::string& file) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // spreadsheets write a byte-order mark
   std::vector<food::OwnFood> foods;
+  Keys keys;
   bool header_seen = false;
   std::size_t line_number = 0;
   while (!text.empty()) {
@@ -212,7 +219,8 @@ std::vector<food::OwnFood> read_own_foods(std::string_view text, const std::stri
                            std::to_string(field_count) + " (a text with commas goes in double quotes)");
     std::vector<std::string> padded = *fields;
     padded.resize(field_count);  // a missing field reads as empty and is reported by name
-    foods.push_back(read_row(RowReader(file, line_number, padded), foods));
+    foods.push_back(read_row(RowReader(file, line_number, padded), keys));
+    keys.add(foods.back().abbrev, foods.back().name);
   }
   if (!header_seen)
     throw FoodsFileError(file + ": empty; the first line must be the header " +

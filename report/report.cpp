@@ -127,8 +127,10 @@ Options parse(const std::vector<std::string>& args) {
       return o;
     }
     if (auto v = option_value(args, i, "--foods", nullptr)) {
+      if (o.foods_file) usage_error("--foods is given twice", nullptr);
       o.foods_file = *v;
     } else if (auto v = option_value(args, i, "--output", nullptr)) {
+      if (o.output_file) usage_error("--output is given twice", nullptr);
       o.output_file = *v;
     } else {
       usage_error("unknown option " + quoted(args[i]), nullptr);
@@ -153,6 +155,7 @@ Options parse(const std::vector<std::string>& args) {
       o.help = true;
       return o;
     } else if ((v = option_value(args, i, "--output", c))) {
+      if (o.output_file) usage_error("--output is given twice", c);
       o.output_file = *v;
     } else if ((v = option_value(args, i, "--format", c))) {
       o.format = *v;
@@ -183,6 +186,12 @@ Format format_of(const Options& o) {
               o.command);
 }
 
+std::string checked_group(const std::string& text, const Command* c) {
+  const std::optional<std::string> g = group_of(text);
+  if (!g) usage_error("unknown group " + quoted(text) + " (the groups are m, d, l, g, v, s, a, n)", c);
+  return *g;
+}
+
 std::vector<std::string> groups_of(const std::vector<std::string>& lists, const Command* c) {
   std::vector<std::string> groups;
   for (const std::string& list : lists) {
@@ -191,9 +200,7 @@ std::vector<std::string> groups_of(const std::vector<std::string>& lists, const 
       const std::size_t comma = list.find(',', start);
       const std::string item =
           list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-      const std::optional<std::string> g = group_of(item);
-      if (!g) usage_error("unknown group " + quoted(item) + " (the groups are m, d, l, g, v, s, a, n)", c);
-      groups.push_back(*g);
+      groups.push_back(checked_group(item, c));
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
@@ -232,19 +239,19 @@ std::string output_of(const Options& o, const food::FoodTable& table) {
     check_operands(o, 1, 2);
     if (o.sort && *o.sort != "table" && *o.sort != "proef")
       usage_error("--sort must be table or proef, not " + quoted(*o.sort), c);
-    CombineQuery q{.first = std::nullopt,
-                   .second = food_named(table, o.operands.back()),
-                   .exclusions = exclusions,
-                   .sort_by_pro_ef = o.sort == "proef"};
-    if (o.operands.size() == 2) q.first = food_named(table, o.operands[0]);
-    return combine_output(table, q, format);
+    // Looked up in the order typed, so the first unknown one is named.
+    std::optional<food::FoodRecord> first;
+    if (o.operands.size() == 2) first = food_named(table, o.operands[0]);
+    return combine_output(table,
+                          {.first = first,
+                           .second = food_named(table, o.operands.back()),
+                           .exclusions = exclusions,
+                           .sort_by_pro_ef = o.sort == "proef"},
+                          format);
   }
   if (c->name == "list") {
     check_operands(o, 1, 1);
-    const std::optional<std::string> group = group_of(o.operands[0]);
-    if (!group)
-      usage_error("unknown group " + quoted(o.operands[0]) + " (the groups are m, d, l, g, v, s, a, n)", c);
-    return list_output(table, *group, format);
+    return list_output(table, checked_group(o.operands[0], c), format);
   }
   if (c->name == "explain") {
     check_operands(o, 1, 3);

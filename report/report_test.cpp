@@ -38,6 +38,8 @@ TEST(Report, BadInputWritesOnlyAMessageAndEndsWithStatus2) {
       {{"lists", "m"}, error("unknown command \"lists\"", program_usage)},
       {{"--verbose", "list", "m"}, error("unknown option \"--verbose\"", program_usage)},
       {{"--foods"}, error("option --foods needs a value", program_usage)},
+      {{"--foods", "a.csv", "--foods=b.csv", "list", "m"}, error("--foods is given twice", program_usage)},
+      {{"--output", "a", "list", "m", "--output", "b"}, error("--output is given twice", list_usage)},
       {{"list", "m", "--sort", "proef"}, error("unknown option \"--sort\" for list", list_usage)},
       {{"list", "x"}, error("unknown group \"x\" (the groups are m, d, l, g, v, s, a, n)", list_usage)},
       {{"list", "m "}, error("unknown group \"m \" (the groups are m, d, l, g, v, s, a, n)", list_usage)},
@@ -56,6 +58,7 @@ TEST(Report, BadInputWritesOnlyAMessageAndEndsWithStatus2) {
       {{"combine", "rey"},
        error("unknown food \"rey\"; nearest: rye (rye), rco (ricotta cheese), roq (roquefort cheese)")},
       {{"combine", "rye", "navy"}, error("unknown food \"navy\"; nearest: nav (navy beans)")},
+      {{"combine", "tofo", "navy"}, error("unknown food \"tofo\"; nearest: tof (tofu)")},
       // The full name with underscores, as the entry screen's list writes it.
       {{"explain", "navy_beans"}, error("unknown food \"navy_beans\"; nearest: nav (navy beans)")},
       {{"explain", "rye", "--format", "csv"},
