@@ -157,18 +157,21 @@ std::string explain_text(const std::vector<food::FoodFigures>& foods, const anal
   auto cells = [&](std::string_view label, std::span<const double> values, std::string_view extra = {}) {
     std::string out(label);
     out.resize(std::max(out.size(), width + 1), ' ');
-    for (double v : values) out += platform::format(" %9", {number(v)});
+    // Four decimals keep the columns; json has every digit.
+    for (double v : values) out += platform::format(" %9", {platform::plain_decimal(v, 4)});
     if (!extra.empty()) out += platform::format(" %9", {extra});
     return out + "\n";
   };
-  const std::string heading = cells("", {}).substr(0, width + 1) + "  rating 1  rating 2  rating 3  rating 4";
+  const std::string heading = std::string(width + 1, ' ') + "  rating 1  rating 2  rating 3  rating 4";
 
   std::vector<std::string> names;
   for (const auto& f : foods) names.emplace_back(f.name);
-  std::string out = "PRO EF of " + joined(names, " + ") + "\n\n";
+  std::string out = "PRO EF of " + names[0];
+  for (std::size_t i = 1; i < names.size(); ++i) out += " + " + names[i];
+  out += "\n\n";
   out += heading + "\n";
   for (std::size_t i = 0; i < foods.size(); ++i) out += cells(names[i], s.ratings[i]);
-  out += cells(foods.size() == 1 ? "its own ratings" : "average", s.averages);
+  out += cells("average", s.averages);
 
   std::vector<std::string> limiting;
   for (std::size_t k = 0; k < 4; ++k)
@@ -185,7 +188,7 @@ std::string explain_text(const std::vector<food::FoodFigures>& foods, const anal
   }
   out += "\nPRO EF = the sum of them all = " + number(s.value) + ", shown as " +
          platform::format("%.1f", {s.value}) + ".\n";
-  out += "Below 5.0 the foods complement each other; 0 is a perfect balance.\n";
+  out += "A PRO EF below 5.0 marks complementary foods; 0 is a perfect balance.\n";
   return out;
 }
 

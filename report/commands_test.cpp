@@ -220,7 +220,7 @@ TEST(Explain, RyeWithNavyBeans) {
       "navy beans                0         1       2.5        -1       2.5",
       "",
       "PRO EF = the sum of them all = 3.5, shown as 3.5.",
-      "Below 5.0 the foods complement each other; 0 is a perfect balance.",
+      "A PRO EF below 5.0 marks complementary foods; 0 is a perfect balance.",
       "",
       "Pair bonus: earned, 3 g (rye 1 g + navy beans 2 g): the PRO EF 3.5 is below 5.1 and the groups differ "
       "(g and l).",
@@ -270,6 +270,9 @@ TEST(Explain, OneAndThreeFoods) {
   EXPECT_NE(text.find("\nPair bonus of the first two: earned, 3 g"), std::string::npos) << text;
   EXPECT_NE(text.find("\nThe third food's own bonus, 2 g, always counts.\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nProtein: 11 g for the pair + 5 g + 2 g bonus = 18 g.\n"), std::string::npos) << text;
+  EXPECT_TRUE(text.starts_with("PRO EF of rye + navy beans + tofu\n")) << text;
+  EXPECT_NE(text.find("\naverage              2.6667    2.6667       3.5         2\n"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("shown as 8.5."), std::string::npos) << text;
   const Json three = JsonReader::parse(ok({"explain", "rye", "nav", "tof", "--format", "json"}).out);
   EXPECT_NEAR(three["pro_ef"].number(), 8.5, 1e-12);
