@@ -1,12 +1,14 @@
-// Program entry: the options, the real terminal, a console on it, the
-// program. Program end arrives as ProgramEnd; the terminal is given back
-// before its notice is printed, so the notice lands on the normal screen.
+// Program entry: the options, the Pantry directory, the real terminal, a
+// console on it, the program. Program end arrives as ProgramEnd; the
+// terminal is given back before its notice is printed, so the notice lands
+// on the normal screen.
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "app/home.h"
 #include "platform/console.h"
 #include "platform/curses_terminal.h"
 #include "platform/error.h"
@@ -37,6 +39,11 @@ int main(int argc, char** argv) {
       break;
   }
   std::string error;
+  // Before the terminal: a failure here is one line on the normal screen.
+  if (!app::enter_pantry_dir(error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
   auto term = platform::CursesTerminal::open(error);
   if (!term) {
     std::fprintf(stderr, "%s\n", error.c_str());
