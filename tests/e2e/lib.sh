@@ -97,6 +97,17 @@ e2e_quit_from_menu() {
   e2e_expect_modes_restored
 }
 
+# From the menu: the Pantry, then 'info' (the first file of the list) in
+# the editor.
+e2e_edit_info() {
+  e2e_wait_for "Please enter your choice 1 through 6:"
+  e2e_keys 4
+  e2e_wait_for " DIRECTORY "
+  e2e_wait_for "│ info"
+  e2e_keys Enter
+  e2e_wait_for "F10:End & Save ESC:End Only"
+}
+
 # From an editor without changes: Esc to the file list, Esc to the menu, 6.
 e2e_quit_from_editor() {
   e2e_keys Escape
