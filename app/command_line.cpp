@@ -50,9 +50,9 @@ The Pantry directory, where the program works and keeps your files:
   2. otherwise $NUTRIMIX_HOME, when set;
   3. otherwise $XDG_DATA_HOME/nutrimix (~/.local/share/nutrimix when
      XDG_DATA_HOME is unset or empty).
-A directory of 2 or 3 that does not exist yet is made on the first start and
-filled with copies of the installed defaults (share/nutrimix); a file already
-there is never replaced.
+A directory of 2 or 3 that does not exist yet, or holds neither file, is made
+on the first start and filled with copies of the installed defaults
+(share/nutrimix); a file already there is never replaced.
 
 Files in the Pantry directory:
   colorcfg.dat   the colours; read at start, written by the colour page
