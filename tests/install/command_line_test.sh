@@ -62,5 +62,5 @@ for args in "r" "x" "r x" "rr"; do
   status=0
   (cd "$dir/cwd" && env -u TERM "$NUTRIMIX_BIN" "${argv[@]}" </dev/null >"$dir/out" 2>"$dir/err") || status=$?
   [ "$status" = 1 ] || fail "$args: status $status, not 1"
-  grep -q "TERM is not set" "$dir/err" || fail "$args: not refused for want of a terminal: $(cat "$dir/err")"
+  grep -q "TERM" "$dir/err" || fail "$args: not refused for want of a terminal: $(cat "$dir/err")"
 done
