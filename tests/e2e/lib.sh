@@ -49,6 +49,13 @@ WRAP
   tmux -L "$E2E_SOCKET" set -g status off
 }
 
+# e2e_restart DIR COMMAND...: a fresh server, as e2e_start, for another run.
+e2e_restart() {
+  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
+  rm -f "$E2E_DIR/status"
+  e2e_start "$@"
+}
+
 e2e_keys() { tmux -L "$E2E_SOCKET" send-keys "$@"; }
 e2e_screen() { tmux -L "$E2E_SOCKET" capture-pane -p; }
 e2e_screen_colours() { tmux -L "$E2E_SOCKET" capture-pane -p -e; }
