@@ -43,8 +43,12 @@ set -e
 grep -q '^nutrimix-report: unknown food "cod"; nearest: cot (cottage cheese)' "$dir/err" ||
   fail "unknown food: message $(cat "$dir/err")"
 
-# The manual page.
-warnings=$(man --warnings -E UTF-8 -l "$man_page" 2>&1 >/dev/null)
+# The manual page, linted as the program's own is.
+if command -v mandoc >/dev/null; then
+  warnings=$(mandoc -Tlint -Wwarning "$man_page" 2>&1 || true)
+else
+  warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$man_page" 2>&1 >/dev/null)
+fi
 [ -z "$warnings" ] || fail "man page warnings: $warnings"
 for command in "" combine list explain best; do
   # shellcheck disable=SC2086

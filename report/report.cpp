@@ -16,7 +16,7 @@ namespace report {
 namespace {
 
 constexpr std::string_view program = "nutrimix-report";
-constexpr std::string_view version = "5.0";
+constexpr std::string_view version = NUTRIMIX_VERSION;  // the project's, from the build
 
 struct Command {
   std::string_view name;
