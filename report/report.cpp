@@ -1,5 +1,7 @@
 #include "report/report.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -32,7 +34,7 @@ constexpr Command commands[] = {
      "\n"
      "  --exclude GROUPS   leave out the foods of these groups, letters separated by commas (m,d)\n"
      "  --sort table|proef the choices in table order (the default), or by PRO EF as shown,\n"
-     "                     then by protein, more first\n"
+     "                     then by protein as shown, more first\n"
      "  --format FORMAT    text: the screen's lines; csv and json: every value unrounded\n"},
     {"list", "list GROUP [--format text|csv|json]",
      "The List Foods rows of a group (m, d, l, g, v, s, a or n); csv and json give every field\n"
@@ -46,7 +48,7 @@ constexpr Command commands[] = {
      "  --format FORMAT    text or json\n"},
     {"best", "best [--size 1|2|3] [--top N] [--exclude GROUPS] [--with FOOD] [--format text|csv|json]",
      "Every set of that many foods of the table (a food may come more than once), ranked by PRO EF\n"
-     "as shown, then by protein, more first, then by table order.\n"
+     "as shown, then by protein as shown, more first, then by table order.\n"
      "\n"
      "  --size 1|2|3       foods in a set (3)\n"
      "  --top N            only the first N sets (all)\n"
@@ -315,6 +317,15 @@ Result run(const std::vector<std::string>& args) {
     std::string text = output_of(o, table.table());
     if (!o.output_file) {
       r.out = std::move(text);
+      return r;
+    }
+    // A new file renamed over a device or a pipe would put a plain file in
+    // its place: those are written through standard output.
+    struct stat st;
+    if (::stat(o.output_file->c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+      r.status = status::write_failed;
+      r.err = message("cannot write " + *o.output_file +
+                      ": not a regular file (without --output the text goes to standard output)");
       return r;
     }
     try {

@@ -1,6 +1,7 @@
 #include "report/report.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -141,6 +142,15 @@ TEST(Report, OutputFileIsWrittenWholeOrNotAtAll) {
   const Result onto_dir = run({"--output", dir.path().string(), "list", "a"});
   EXPECT_EQ(onto_dir.status, status::write_failed);
   EXPECT_EQ(names(), std::vector<std::string>{"best.csv"});
+
+  // A pipe (or a device) is not replaced by a file, nor opened.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const Result onto_fifo = run({"--output", dir / "fifo", "list", "a"});
+  EXPECT_EQ(onto_fifo.status, status::write_failed);
+  EXPECT_EQ(onto_fifo.err, "nutrimix-report: cannot write " + (dir / "fifo") +
+                               ": not a regular file (without --output the text goes to standard output)\n");
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"best.csv", "fifo"}));
 }
 
 }  // namespace
