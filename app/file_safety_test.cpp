@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/home.h"
 #include "pantry/find_patterns.h"
 #include "pantry/store.h"
 #include "pantry/test_rig.h"
@@ -50,7 +51,7 @@ std::string write_block(const std::string& name) {
   std::string told;
   call.report_error = [&](int n) { told = "error " + std::to_string(n); };
   term.key(platform::Key::ext(platform::key::f(4))).key(platform::Key::ext(platform::key::end));
-  term.key(platform::Key::ext(platform::key::f(4))).type("\x0bw" + name + "\r");
+  term.key(platform::Key::ext(platform::key::f(4))).type("\x0bw" + name + "\ry");  // y: replace it
   term.type("\x1b");
   platform::run_editor(con, std::move(call));
   return told;
@@ -78,6 +79,7 @@ struct Writer {
   std::optional<std::string> old;  // nothing: the file does not exist yet
   std::function<std::string()> run;
   Steps steps = all_steps;
+  std::function<void()> setup = [] {};  // what else the writer needs there
 };
 
 std::vector<std::string> entries(const fs::path& dir) {
@@ -113,10 +115,23 @@ TEST(FileSafety, EveryWriterFailingAtEveryStepKeepsTheOldFileAndSaysSo) {
          return told_by([&] { pantry::find_patterns(rig.con, rig.request(1)); });
        }},
       {"copy", "info", "20   \r\nold copy\r\n",
+       [] { return told_by([] { platform::copy_file("from/info", "info"); }); }, all_steps,
        [] {
          fs::create_directory("from");
          pantry_test::write_file("from/info", "20   \r\nthe source\r\n");
-         return told_by([] { platform::copy_file("from/info", "info"); });
+       }},
+      {"defaults of a new Pantry directory", "pantry/ERRMSG.ERR", std::nullopt,
+       [] {
+         std::string error;
+         app::prepare_pantry_dir("pantry", {"defaults"}, error);
+         return error;
+       },
+       all_steps,
+       [] {
+         fs::create_directory("pantry");
+         fs::create_directory("defaults");
+         for (const char* name : app::default_files)
+           pantry_test::write_file(fs::path("defaults") / name, name);
        }},
       {"new file of the file list", "diet", std::nullopt,
        [] {
@@ -161,6 +176,7 @@ TEST(FileSafety, EveryWriterFailingAtEveryStepKeepsTheOldFileAndSaysSo) {
     // Unhindered, the writer does write: the failures below are its own.
     {
       TempDir dir;
+      w.setup();
       if (w.old) dir.put(w.file, *w.old);
       EXPECT_EQ(w.run(), "") << w.what;
       ASSERT_TRUE(dir.has(w.file)) << w.what;
@@ -171,6 +187,7 @@ TEST(FileSafety, EveryWriterFailingAtEveryStepKeepsTheOldFileAndSaysSo) {
       const std::string at =
           std::string(w.what) + ", failing at step " + std::to_string(static_cast<int>(f.step));
       TempDir dir;
+      w.setup();
       if (w.old) dir.put(w.file, *w.old);
       const auto before = entries(dir.path());
       std::string told;
@@ -187,12 +204,7 @@ TEST(FileSafety, EveryWriterFailingAtEveryStepKeepsTheOldFileAndSaysSo) {
       } else {
         EXPECT_FALSE(dir.has(w.file)) << at;
       }
-      auto after = entries(dir.path());
-      // The copy's source directory is the writer's own doing.
-      after.erase(std::remove_if(after.begin(), after.end(),
-                                 [&](const std::string& e) { return e.find("/from") != std::string::npos; }),
-                  after.end());
-      EXPECT_EQ(after, before) << at << ": something was left behind";
+      EXPECT_EQ(entries(dir.path()), before) << at << ": something was left behind";
     }
   }
 }

@@ -40,6 +40,10 @@ struct EditorCall {
   // when the program is ended while the editor runs (a signal through
   // editor_emergency_save, Ctrl-Break). nullptr: nowhere.
   RecoveryFile* recovery = nullptr;
+  // The file the text is saved to; Ctrl-K W will not write over it by any
+  // name, so the file and the editor never disagree behind the user's back.
+  // Empty: no such file.
+  std::string file_path;
   // The text already differs from its file (an edit whose save failed comes
   // back, a restored recovery): Esc asks before throwing it away, and it is
   // recovered on a signal.
