@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "pantry/find_patterns.h"
 #include "platform/error.h"
 #include "platform/visible_text.h"
 #include "tests/support/file_faults.h"
@@ -527,6 +528,19 @@ TEST(PantryPass, AChangeOnDiskIsNotOverwrittenWithoutAsking) {
     y.pass();
     EXPECT_EQ(y.dir.get("info"), "18    \nmine\r\nWORD ") << how;  // the user said so
   }
+}
+
+// Find Patterns appends to 'pattern' while 'pattern' itself is edited.
+TEST(PantryPass, FindPatternsOnTheEditedPatternFileIsAChangeOnDisk) {
+  Rig r;
+  r.actions[0] = pantry::find_patterns;
+  r.dir.put("pattern", "20   \r\nan egg\r\n");
+  r.term.type("pattern\r").key(ext(key::alt_f1)).type("1").type("egg\r3\r0\r ");
+  r.term.type("!").key(fkey(10));
+  const auto& s = r.pass_until_keys_run_out();
+  EXPECT_EQ(row_at(s, 24, 0, 65), "The file changed on disk since it was opened. Overwrite it? (y/n)");
+  EXPECT_EQ(r.dir.get("pattern"),
+            "20   \r\nan egg\r\n" + std::string(7, ' ') + "\r\n" + std::string(74, ' ') + "\r\negg\r\n\r\n");
 }
 
 // A Pantry file that is a link to a file elsewhere: Esc leaves the target

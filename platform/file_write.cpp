@@ -203,10 +203,11 @@ std::string link_target(const std::string& path) {
   return p;  // a loop: the system will say so when it is opened
 }
 
-AtomicFile::AtomicFile(const std::string& path) : target_(link_target(path)) {
+AtomicFile::AtomicFile(const std::string& path, bool follow_links)
+    : target_(follow_links ? link_target(path) : path) {
   if (target_.find('\0') != std::string::npos) throw RuntimeError(err::invalid_name, "NUL in file name");
   struct stat st;
-  if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (::lstat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     existed_ = true;
     mode_ = st.st_mode & 07777;
     uid_ = st.st_uid;

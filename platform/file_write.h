@@ -63,9 +63,11 @@ std::string link_target(const std::string& path);
 class AtomicFile {
  public:
   // path: the file to replace or make; links are followed to their target,
-  // so a link stays a link. The new file gets the old one's permissions and
-  // owner, or those of any new file when there is none.
-  explicit AtomicFile(const std::string& path);
+  // so a link stays a link. A name the program chose itself (follow_links
+  // false) is never followed: a link there is replaced. The new file gets
+  // the old one's permissions and owner, or those of any new file when
+  // there is none.
+  explicit AtomicFile(const std::string& path, bool follow_links = true);
   ~AtomicFile();  // without a commit the temporary is removed
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;

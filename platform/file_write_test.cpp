@@ -108,6 +108,20 @@ TEST(AtomicFile, ThroughALinkAndOnlyWhereNothingIsYet) {
   EXPECT_TRUE(fs::is_symlink(dir.path() / "diet"));
   EXPECT_EQ(dir.get("real/diet"), "made through the link");
 
+  // A name the program chose itself: a link there is replaced, not followed.
+  TempDir outside(false);
+  outside.put("target", "not the program's");
+  fs::create_symlink(outside / "target", dir.path() / "graph.png");
+  {
+    AtomicFile own(dir / "graph.png", false);
+    own.write("picture");
+    own.commit();
+  }
+  EXPECT_FALSE(fs::is_symlink(dir.path() / "graph.png"));
+  EXPECT_EQ(dir.get("graph.png"), "picture");
+  EXPECT_EQ(outside.get("target"), "not the program's");
+  dir.remove("graph.png");
+
   AtomicFile late(dir / "new");
   late.write("mine");
   dir.put("new", "someone else's, made meanwhile");

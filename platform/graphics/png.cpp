@@ -49,7 +49,7 @@ void write_png(const std::string& path, const std::vector<std::uint8_t>& rgb, in
   png_image_free(&image);
   if (!ok) fail(path + ": " + why);
   try {
-    AtomicFile out(path);
+    AtomicFile out(path, false);  // our own name: a link planted there is not followed
     out.write(std::string_view(bytes.data(), size));
     out.commit();
   } catch (const RuntimeError& e) {
