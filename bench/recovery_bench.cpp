@@ -1,12 +1,14 @@
 // The editor keeping its recovery file up to date on a large text: keys
-// arrive on a real clock, every 5 ms, after a pause of 2.2 s that starts a
+// arrive on a real clock, every 5 ms, after a pause of 2.05 s that starts a
 // background write of the whole text; each key's latency is the time from
 // its arrival to the editor waiting for the next one. Beside it, the time
 // the same write takes, which is what a key would wait for if the
 // recovery were written in the editor's own loop.
-//   cmake -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUTRIMIX_BENCH=ON
-//   ninja -C build-release recovery_bench && build-release/recovery_bench [MiB] [runs]
+//   cmake --preset bench && ninja -C build-bench recovery_bench
+//   build-bench/recovery_bench [MiB] [runs]
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +88,7 @@ std::string make_text(std::size_t mib) {
 struct Run {
   double worst_key_ms, median_key_ms, write_ms;
   std::size_t keys;
+  double ended_ms;  // when the background write ended, from the first key after the pause
 };
 
 Run one_run(const std::string& dir, const std::string& text) {
@@ -100,14 +103,26 @@ Run one_run(const std::string& dir, const std::string& text) {
   call.recovery = &recovery;
   auto t = Clock::now() + std::chrono::milliseconds(100);
   term.keys.push_back({platform::Key::chr('x'), t});
-  t += std::chrono::milliseconds(2200);  // the pause that starts the write
+  t += std::chrono::milliseconds(2050);  // the pause that starts the write, just before the keys
   for (int i = 0; i < 600; ++i, t += std::chrono::milliseconds(5))
     term.keys.push_back({platform::Key::chr(i % 2 ? 'a' : platform::key::backspace), t});
   t += std::chrono::milliseconds(100);
   term.keys.push_back({platform::Key::chr(platform::key::esc), t});
   term.keys.push_back({platform::Key::chr('y'), t});
+  const auto burst = term.keys[1].at;
   platform::run_editor(con, std::move(call));
   bool kept = std::filesystem::exists(recovery.path());
+  // The write must have run while the keys came: it ended among them. The
+  // rename sets the file's status-change time.
+  double ended_ms = 0;
+  struct stat st;
+  if (kept && ::stat(recovery.path().c_str(), &st) == 0) {
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    double ago_ms = static_cast<double>(now.tv_sec - st.st_ctim.tv_sec) * 1e3 +
+                    static_cast<double>(now.tv_nsec - st.st_ctim.tv_nsec) / 1e6;
+    ended_ms = ms_between(burst, Clock::now()) - ago_ms;
+  }
   recovery.remove();
 
   // The same bytes written as the background writer does, in the foreground.
@@ -123,7 +138,7 @@ Run one_run(const std::string& dir, const std::string& text) {
   auto lat = term.latencies;
   std::sort(lat.begin(), lat.end());
   if (!kept) std::fprintf(stderr, "warning: no recovery file was written\n");
-  return {lat.back(), lat[lat.size() / 2], write_ms, lat.size()};
+  return {lat.back(), lat[lat.size() / 2], write_ms, lat.size(), ended_ms};
 }
 
 }  // namespace
@@ -142,8 +157,10 @@ int main(int argc, char** argv) {
     median.push_back(run.median_key_ms);
     write.push_back(run.write_ms);
     std::printf(
-        "run %d: %zu keys, worst key %.2f ms, median key %.3f ms; the same write in the foreground %.0f ms\n",
-        r + 1, run.keys, run.worst_key_ms, run.median_key_ms, run.write_ms);
+        "run %d: %zu keys, worst key %.2f ms, median key %.3f ms (the background write ended %.0f ms into "
+        "the "
+        "keys); the same write in the foreground %.0f ms\n",
+        r + 1, run.keys, run.worst_key_ms, run.median_key_ms, run.ended_ms, run.write_ms);
   }
   auto summary = [](const char* what, std::vector<double> v) {
     std::sort(v.begin(), v.end());

@@ -6,7 +6,7 @@
 #  - F1 on a 100 MB help file: the time to the first page, and the peak
 #    memory of the program.
 # Each program given is measured RUNS times (default 5), side by side:
-#   bench/safety_tmux.sh build-release/nutrimix [other/nutrimix ...]
+#   bench/safety_tmux.sh build-bench/nutrimix [other/nutrimix ...]
 set -euo pipefail
 runs=${RUNS:-5}
 data=$(realpath "$(dirname "$0")/../data")
