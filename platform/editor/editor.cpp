@@ -347,10 +347,12 @@ void EditorScreen::run_user_menu(int entry) {
   if (!call_.user_menu) return;
   UserMenuAnswer a;
   {
-    std::string snapshot = state_.str();
+    // The text as it is held, piece by piece: nothing is copied.
+    std::vector<std::string_view> parts;
+    for (const Piece& p : state_.text().published()) parts.emplace_back(p.data, p.len);
     UserMenuRequest req;
     req.entry = entry;
-    req.text = &snapshot;
+    req.text = TextView(parts);
     req.cursor = static_cast<long>(state_.cursor()) + 1;
     req.block_start = state_.has_block() ? static_cast<long>(state_.block_begin()) + 1 : 0;
     req.block_length = static_cast<long>(state_.block_end() - state_.block_begin());
