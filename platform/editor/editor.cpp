@@ -130,7 +130,7 @@ EditorScreen::EditorScreen(Console& con, EditorCall& call)
     con_.make_window({editor_window::status, swapped_attr(attr_), 0, "", screen_rows - 1, 0, 1, screen_cols});
     con_.select(win_);
   }
-  if (call_.text_changed) state_.text().mark_changed();
+  if (call_.text_changed) state_.mark_changed();
   con_.clear();
 }
 
@@ -210,20 +210,20 @@ void EditorScreen::draw() {
 }
 
 std::optional<Key> EditorScreen::next_key() {
+  // Keys already waiting (a paste without brackets, key repeat) are done
+  // before the screen is drawn again: painting catches up once they are.
+  if (auto k = con_.poll_key()) return k;
   draw();
   // Line numbers of a large text are counted while no key waits.
   if (!state_.text().all_counted()) {
     con_.present();
     while (state_.text().count_some(1 << 20)) {
-      if (auto k = con_.poll_key()) {
-        if (k->is(key::ctrl_z)) continue;
-        return k;
-      }
+      if (auto k = con_.poll_key()) return k;
     }
     draw_header();
     con_.move_to(1 + state_.cursor_view_row(), state_.cursor_view_col());
   }
-  return con_.read_key();
+  return con_.read_key_or_ctrl_z();
 }
 
 std::optional<std::string> EditorScreen::prompt(const std::string& question) {
@@ -433,14 +433,24 @@ void EditorScreen::search(bool again) {
 
 EditorResult EditorScreen::run() {
   RecoveryGuard recovery(call_.recovery_path, state_.text());
+  Console::PasteMode pastes(con_);
   try {
     for (;;) {
       auto k = next_key();
       if (!k) continue;
       message_.clear();
-      KeyOutcome o = keys_.handle(state_, *k);
+      KeyOutcome o = keys_.handle(state_, *k, con_.terminal().now_ms());
       switch (o.command) {
         case EditorCommand::none:
+          break;
+        case EditorCommand::paste:
+          state_.paste(con_.take_paste());
+          break;
+        case EditorCommand::nothing_to_undo:
+          message_ = "Nothing to undo";
+          break;
+        case EditorCommand::nothing_to_redo:
+          message_ = "Nothing to redo";
           break;
         case EditorCommand::help:
           show_help();
