@@ -2,6 +2,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libgtest-dev tmux)
+# The benchmarks (NUTRIMIX_BENCH=1): Google Benchmark, and vim to compare with.
+[ "${NUTRIMIX_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev vim)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -38,7 +38,7 @@ EditorState::EditorState(std::string text, long start, int rows, int cols) : tex
   std::size_t crlf = 0, lf = 0;
   for (std::size_t nl = text_.find('\n', 0); nl != npos && crlf + lf < 64; nl = text_.find('\n', nl + 1))
     ++(nl > 0 && text_.at(nl - 1) == '\r' ? crlf : lf);
-  if (lf > crlf) line_end_ = "\n";
+  if (lf > crlf) line_end_.assign(1, '\n');  // not = "\n": g++ 12 warns falsely of an overlap
   columns_.version = text_.version();
   set_view_size(rows, cols);
   std::size_t s = start < 0 ? 0 : std::min(static_cast<std::size_t>(start), text_.size());
@@ -143,7 +143,7 @@ LineColumns::Point EditorState::walk(std::size_t ls, LineColumns::Point from, st
       bool tab = s[i] == '\t';
       int w = tab ? tab_stop(col) - col : 1;
       if (col + w > goal) return {pos + i, col};
-      if (tab)
+      if (static_cast<unsigned char>(s[i]) < 0x80)
         ++i;
       else
         decode_char(s, i);
