@@ -500,8 +500,12 @@ std::optional<Key> Console::read_key_or_ctrl_z() {
 }
 
 std::optional<Key> Console::poll_key() {
-  last_gather_ms_ = -1;
-  gather_input();
+  // Keys gathered already come first; the terminal is asked only when they
+  // are all taken, so a paste of many keys costs no look per key.
+  if (queue_.empty()) {
+    last_gather_ms_ = -1;
+    gather_input();
+  }
   if (queue_.empty()) return std::nullopt;
   Key k = queue_.front();
   queue_.pop_front();

@@ -380,7 +380,8 @@ void EditorState::restore(const Marks& m) {
   sticky_ = m.sticky;
   goal_col_ = -1;
   clear_highlight();
-  keep_cursor_visible();
+  // A step far from the view brings its place into the middle, as a jump does.
+  keep_cursor_visible(true);
 }
 
 void EditorState::mark_changed() {
