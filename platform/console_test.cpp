@@ -242,7 +242,8 @@ TEST(ConsoleLines, APasteGoesInUpToItsLineEndAndTheFieldsLength) {
           "c")
       .key(testing_support::enter());
   EXPECT_EQ(r.con.read_line(4), "ab");
-  EXPECT_EQ(r.term.paste_modes, (std::vector<bool>{true, false, true, false, true, false}));
+  EXPECT_EQ(r.term.paste_mode_changes, 6);  // on and off for each line
+  EXPECT_FALSE(r.term.bracketed);
 }
 
 TEST(ConsoleLines, ALineLongerThanTheFieldScrollsInsideIt) {

@@ -452,7 +452,7 @@ void EditorState::insert_at(std::size_t off, std::string_view bytes) {
   bool synced = columns_.version == text_.version();
   text_.insert(off, bytes);
   columns_edited(off, 0, bytes.size(), synced);
-  history_.record_insert(off, text_.pieces_of(off, bytes.size()), bytes.size());
+  if (history_.recording()) history_.record_insert(off, text_.pieces_of(off, bytes.size()), bytes.size());
   inserted(off, bytes.size());
 }
 

@@ -113,7 +113,6 @@ class EditorState {
   bool redo();
   // The next typing or deleting starts a step of its own (a pause, another key).
   void end_step() { history_.seal(); }
-  const History& history() const { return history_; }
   // Forward from the character after the cursor, ASCII letters in either
   // case, round the end to the start. wrapped tells whether it went round.
   bool search(std::string_view needle, bool& wrapped);

@@ -194,8 +194,9 @@ TEST(EditorScreen, APasteIsOneEditAndPastesAreMarkedWhileEditing) {
   r.term.key(fkey(10));
   EditorResult res = r.run();
   EXPECT_EQ(res.text, "20   \r\none\r\ntwo\r\nend\r\n");
-  EXPECT_EQ(res.position, 17);  // found "end", pasted into the prompt up to its line end
-  EXPECT_EQ(r.term.paste_modes, (std::vector<bool>{true, false}));
+  EXPECT_EQ(res.position, 17);              // found "end", pasted into the prompt up to its line end
+  EXPECT_EQ(r.term.paste_mode_changes, 2);  // on once, the prompt included, and off
+  EXPECT_FALSE(r.term.bracketed);
 
   Rig u("20   \r\nend\r\n", 7);
   u.term.paste("one\ntwo\n").key(Key::chr(key::ctrl_z)).key(fkey(10));

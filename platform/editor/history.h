@@ -61,8 +61,6 @@ class History {
   bool at_saved() const { return saved_ == done_; }
   // The text came in different from its file: no step is the saved one.
   void forget_saved() { saved_ = none; }
-  std::size_t done() const { return done_; }
-  std::size_t size() const { return steps_.size(); }
 
  private:
   Step& current();

@@ -43,7 +43,7 @@ class ScriptedTerminal : public platform::Terminal {
   std::string take_paste() override { return std::move(paste_); }
   void set_bracketed_paste(bool on) override {
     bracketed = on;
-    paste_modes.push_back(on);
+    ++paste_mode_changes;
   }
 
   bool keys_left() const { return !script_.empty(); }
@@ -55,8 +55,8 @@ class ScriptedTerminal : public platform::Terminal {
   bool record_shows = false;
   std::vector<platform::Screen> shown;  // with record_shows
   platform::Screen last_shown;
-  bool bracketed = false;         // bracketed paste asked for
-  std::vector<bool> paste_modes;  // every change of it, in order
+  bool bracketed = false;      // bracketed paste asked for
+  int paste_mode_changes = 0;  // times it was switched
 
  private:
   struct Scripted {
