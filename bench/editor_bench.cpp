@@ -269,16 +269,28 @@ void type_into(std::vector<Key>& keys, const std::string& text) {
   for (char c : text) keys.push_back(Key::chr(static_cast<unsigned char>(c)));
 }
 
-// The editor on `text` with `keys`; the times at which it read each key.
-std::vector<Clock::time_point> timed_run(std::string text, const std::vector<Key>& keys,
-                                         platform::EditorCall call = {}) {
-  BenchTerminal term;
+// The editor in the Pantry's window on `text`, with `keys`.
+platform::EditorResult edit(std::string text, BenchTerminal& term, const std::vector<Key>& keys,
+                            platform::UserMenuHook hook = {}) {
   platform::Console con(term);
   con.make_window({13, 0x17, 0x1F, "THE PANTRY", 0, 0, 24, 80});
   for (const Key& k : keys) term.keys.push_back(k);
-  platform::EditorCall c = call_for(std::move(text));
-  c.user_menu = call.user_menu;
-  platform::run_editor(con, std::move(c));
+  platform::EditorCall call = call_for(std::move(text));
+  call.user_menu = std::move(hook);
+  return platform::run_editor(con, std::move(call));
+}
+
+std::string read_file(const std::string& path) {
+  platform::File f(path, platform::File::Mode::read);
+  std::string text = f.read_all();
+  f.close();
+  return text;
+}
+
+// The times at which the editor read each key, and when it ended.
+std::vector<Clock::time_point> timed_run(std::string text, const std::vector<Key>& keys) {
+  BenchTerminal term;
+  edit(std::move(text), term, keys);
   term.waits.push_back(Clock::now());
   return term.waits;
 }
@@ -369,14 +381,8 @@ void save_100(const std::string& path, int runs) {
     double peak = 0;
     std::string got = in_child(
         [&](std::FILE* out) {
-          platform::File f(path, platform::File::Mode::read);
-          std::string text = f.read_all();
-          f.close();
           BenchTerminal term;
-          platform::Console con(term);
-          con.make_window({13, 0x17, 0x1F, "THE PANTRY", 0, 0, 24, 80});
-          term.keys = {Key::chr('x'), Key::ext(key::f10)};
-          platform::EditorResult res = platform::run_editor(con, call_for(std::move(text)));
+          platform::EditorResult res = edit(read_file(path), term, {Key::chr('x'), Key::ext(key::f10)});
           pantry::store_text(path, res.text, res.position);
           std::fprintf(out, "%f", ms_between(term.waits.back(), Clock::now()));
         },
@@ -419,14 +425,8 @@ void quit_100(const std::string& path, int runs) {
     double peak = 0;
     std::string got = in_child(
         [&](std::FILE* out) {
-          platform::File f(path, platform::File::Mode::read);
-          std::string text = f.read_all();
-          f.close();
           BenchTerminal term;
-          platform::Console con(term);
-          con.make_window({13, 0x17, 0x1F, "THE PANTRY", 0, 0, 24, 80});
-          term.keys = {Key::chr(key::esc)};
-          platform::EditorResult res = platform::run_editor(con, call_for(std::move(text)));
+          platform::EditorResult res = edit(read_file(path), term, {Key::chr(key::esc)});
           pantry::store_position(path, res.position);
           std::fprintf(out, "%f", ms_between(term.waits.back(), Clock::now()));
         },
@@ -445,27 +445,19 @@ void hook_100(const std::string& path, int runs) {
     double peak = 0;
     std::string got = in_child(
         [&](std::FILE* out) {
-          platform::File f(path, platform::File::Mode::read);
-          std::string text = f.read_all();
-          f.close();
           double before = 0, during = 0;
-          std::vector<Key> keys = {Key::chr('x'), Key::ext(key::alt_f1), Key::chr('1'), Key::chr(key::esc),
-                                   Key::chr('y')};
           BenchTerminal term;
           term.on_key = [&](const Key& k) {
             if (k.is_ext(key::alt_f1)) before = status_mib("VmRSS:");
           };
-          platform::Console con(term);
-          con.make_window({13, 0x17, 0x1F, "THE PANTRY", 0, 0, 24, 80});
-          for (const Key& k : keys) term.keys.push_back(k);
-          platform::EditorCall call = call_for(std::move(text));
-          call.user_menu = [&](const platform::UserMenuRequest& q) {
-            during = status_mib("VmRSS:");
-            platform::UserMenuAnswer a;
-            a.mode = q.mode;
-            return a;
-          };
-          platform::run_editor(con, std::move(call));
+          edit(read_file(path), term,
+               {Key::chr('x'), Key::ext(key::alt_f1), Key::chr('1'), Key::chr(key::esc), Key::chr('y')},
+               [&](const platform::UserMenuRequest& q) {
+                 during = status_mib("VmRSS:");
+                 platform::UserMenuAnswer a;
+                 a.mode = q.mode;
+                 return a;
+               });
           std::fprintf(out, "%f %f", before, during);
         },
         peak);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/editor/editor_keys.h"
 #include "platform/screen.h"
 #include "platform/visible_text.h"
@@ -74,7 +76,12 @@ struct Case {
   std::string want_text;
   std::size_t want_cursor;
   std::size_t want_block_begin = 0, want_block_end = 0;
+  std::optional<bool> want_changed = std::nullopt;  // whether the text differs from the one handed in
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class KeyScripts : public ::testing::TestWithParam<Case> {};
 
@@ -86,6 +93,9 @@ TEST_P(KeyScripts, GiveTextCursorAndBlock) {
   EXPECT_EQ(s.cursor(), c.want_cursor);
   EXPECT_EQ(s.has_block() ? s.block_begin() : 0, c.want_block_begin);
   EXPECT_EQ(s.has_block() ? s.block_end() : 0, c.want_block_end);
+  if (c.want_changed) {
+    EXPECT_EQ(s.changed(), *c.want_changed);
+  }
 }
 
 const std::string euro = "\xE2\x82\xAC";  // three bytes, one character
@@ -233,172 +243,141 @@ INSTANTIATE_TEST_SUITE_P(
 // Undo puts back the text, the cursor and the block as they were before a
 // step; redo as they were after it. A step is a typed run (to a pause, a
 // move or a line end), a deletion run, Enter, a block command or a paste.
-struct UndoCase {
-  const char* what;
-  std::string text;
-  long start;
-  std::vector<Step> steps;
-  std::string want_text;
-  std::size_t want_cursor;
-  std::size_t want_block_begin, want_block_end;
-  bool want_changed;
-};
-
-void PrintTo(const UndoCase& c, std::ostream* os) {
-  *os << c.what;
-}
-
-class UndoScripts : public ::testing::TestWithParam<UndoCase> {};
-
-TEST_P(UndoScripts, GiveTextCursorBlockAndChangedState) {
-  const UndoCase& c = GetParam();
-  EditorState s(c.text, c.start, 10, 40);
-  run_script(s, c.steps);
-  EXPECT_EQ(s.str(), c.want_text);
-  EXPECT_EQ(s.cursor(), c.want_cursor);
-  EXPECT_EQ(s.has_block() ? s.block_begin() : 0, c.want_block_begin);
-  EXPECT_EQ(s.has_block() ? s.block_end() : 0, c.want_block_end);
-  EXPECT_EQ(s.changed(), c.want_changed);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Editor, UndoScripts,
+    Undo, KeyScripts,
     ::testing::Values(
-        UndoCase{"a typed run is one step; undone, the text is as saved",
-                 "ab",
-                 2,
-                 {"xyz", CtrlZ},
-                 "ab",
-                 2,
-                 0,
-                 0,
-                 false},
-        UndoCase{"redo puts the run back, the cursor after it",
-                 "ab",
-                 2,
-                 {"xyz", CtrlZ, CtrlY},
-                 "abxyz",
-                 5,
-                 0,
-                 0,
-                 true},
-        UndoCase{"a pause of a second ends a typed run",
-                 "ab",
-                 2,
-                 {"xy", Step::pause(1000), "z", CtrlZ},
-                 "abxy",
-                 4,
-                 0,
-                 0,
-                 true},
-        UndoCase{
-            "a shorter pause does not", "ab", 2, {"xy", Step::pause(800), "z", CtrlZ}, "ab", 2, 0, 0, false},
-        UndoCase{"a move ends a typed run", "ab", 2, {"x", Left, "y", CtrlZ}, "abx", 2, 0, 0, true},
-        UndoCase{
-            "Enter is a step of its own", "ab", 2, {"x", Enter, "y", CtrlZ, CtrlZ}, "abx", 3, 0, 0, true},
-        UndoCase{"a run of Backspace and Delete is one step",
-                 "abcdef",
-                 4,
-                 {Bs, Bs, Del, CtrlZ},
-                 "abcdef",
-                 4,
-                 0,
-                 0,
-                 false},
-        UndoCase{"typing then deleting are two steps", "ab", 2, {"xy", Bs, CtrlZ}, "abxy", 4, 0, 0, true},
-        UndoCase{"overwritten characters come back", "abc", 0, {Ins, "XY", CtrlZ}, "abc", 0, 0, 0, false},
-        UndoCase{"F7 undone: the text, the cursor and the block as before",
-                 "abcdef",
-                 1,
-                 {F4, Right, Right, F4, End, F7, CtrlZ},
-                 "abcdef",
-                 6,
-                 1,
-                 3,
-                 false},
-        UndoCase{"F6 undone: the block back in its place",
-                 "abcdef",
-                 1,
-                 {F4, Right, Right, F4, End, F6, CtrlZ},
-                 "abcdef",
-                 6,
-                 1,
-                 3,
-                 false},
-        UndoCase{"F5 undone and redone: the copy is the block again",
-                 "abcdef",
-                 1,
-                 {F4, Right, Right, F4, End, F5, CtrlZ, CtrlY},
-                 "abcdefbc",
-                 6,
-                 6,
-                 8,
-                 true},
-        UndoCase{"typing that moved a block: undone, the block is back where it was",
-                 "abcdef",
-                 2,
-                 {F4, Right, F4, Home, "xy", CtrlZ},
-                 "abcdef",
-                 0,
-                 2,
-                 3,
-                 false},
-        UndoCase{"a paste takes the text's line ends: CR LF",
-                 "a\r\nb",
-                 1,
-                 {Step::paste("x\ny\rz\r\n")},
-                 "ax\r\ny\r\nz\r\n\r\nb",
-                 10,
-                 0,
-                 0,
-                 true},
-        UndoCase{"a paste takes the text's line ends: LF",
-                 "a\nb",
-                 1,
-                 {Step::paste("x\r\ny")},
-                 "ax\ny\nb",
-                 4,
-                 0,
-                 0,
-                 true},
-        UndoCase{"a paste keeps tabs and drops control characters",
-                 "",
-                 0,
-                 {Step::paste("a\tb\x01\x1b[1mc\x7f")},
-                 "a\tb[1mc",
-                 7,
-                 0,
-                 0,
-                 true},
-        UndoCase{"a paste is one step, even amid typing",
-                 "ab",
-                 2,
-                 {"x", Step::paste("PASTE\n"), "y", CtrlZ, CtrlZ},
-                 "abx",
-                 3,
-                 0,
-                 0,
-                 true},
-        UndoCase{"undo twice, redo once",
-                 "",
-                 0,
-                 {"ab", Enter, "cd", CtrlZ, CtrlZ, CtrlY},
-                 "ab\r\n",
-                 4,
-                 0,
-                 0,
-                 true},
-        UndoCase{"an edit after undo leaves nothing to redo",
-                 "ab",
-                 2,
-                 {"x", CtrlZ, "y", CtrlY},
-                 "aby",
-                 3,
-                 0,
-                 0,
-                 true},
-        UndoCase{
-            "undo and redo with nothing done do nothing", "ab", 1, {CtrlZ, CtrlY}, "ab", 1, 0, 0, false}));
+        Case{"a typed run is one step; undone, the text is as saved",
+             "ab",
+             2,
+             {"xyz", CtrlZ},
+             "ab",
+             2,
+             0,
+             0,
+             false},
+        Case{"redo puts the run back, the cursor after it",
+             "ab",
+             2,
+             {"xyz", CtrlZ, CtrlY},
+             "abxyz",
+             5,
+             0,
+             0,
+             true},
+        Case{"a pause of a second ends a typed run",
+             "ab",
+             2,
+             {"xy", Step::pause(1000), "z", CtrlZ},
+             "abxy",
+             4,
+             0,
+             0,
+             true},
+        Case{"a shorter pause does not", "ab", 2, {"xy", Step::pause(800), "z", CtrlZ}, "ab", 2, 0, 0, false},
+        Case{"a move ends a typed run", "ab", 2, {"x", Left, "y", CtrlZ}, "abx", 2, 0, 0, true},
+        Case{"Enter is a step of its own", "ab", 2, {"x", Enter, "y", CtrlZ, CtrlZ}, "abx", 3, 0, 0, true},
+        Case{"a run of Backspace and Delete is one step",
+             "abcdef",
+             4,
+             {Bs, Bs, Del, CtrlZ},
+             "abcdef",
+             4,
+             0,
+             0,
+             false},
+        Case{"typing then deleting are two steps", "ab", 2, {"xy", Bs, CtrlZ}, "abxy", 4, 0, 0, true},
+        Case{"overwritten characters come back", "abc", 0, {Ins, "XY", CtrlZ}, "abc", 0, 0, 0, false},
+        Case{"F7 undone: the text, the cursor and the block as before",
+             "abcdef",
+             1,
+             {F4, Right, Right, F4, End, F7, CtrlZ},
+             "abcdef",
+             6,
+             1,
+             3,
+             false},
+        Case{"F6 undone: the block back in its place",
+             "abcdef",
+             1,
+             {F4, Right, Right, F4, End, F6, CtrlZ},
+             "abcdef",
+             6,
+             1,
+             3,
+             false},
+        Case{"F5 undone and redone: the copy is the block again",
+             "abcdef",
+             1,
+             {F4, Right, Right, F4, End, F5, CtrlZ, CtrlY},
+             "abcdefbc",
+             6,
+             6,
+             8,
+             true},
+        Case{"typing that moved a block: undone, the block is back where it was",
+             "abcdef",
+             2,
+             {F4, Right, F4, Home, "xy", CtrlZ},
+             "abcdef",
+             0,
+             2,
+             3,
+             false},
+        Case{"a paste takes the text's line ends: CR LF",
+             "a\r\nb",
+             1,
+             {Step::paste("x\ny\rz\r\n")},
+             "ax\r\ny\r\nz\r\n\r\nb",
+             10,
+             0,
+             0,
+             true},
+        Case{"a paste takes the text's line ends: LF",
+             "a\nb",
+             1,
+             {Step::paste("x\r\ny")},
+             "ax\ny\nb",
+             4,
+             0,
+             0,
+             true},
+        Case{"a paste keeps tabs and drops control characters",
+             "",
+             0,
+             {Step::paste("a\tb\x01\x1b[1mc\x7f")},
+             "a\tb[1mc",
+             7,
+             0,
+             0,
+             true},
+        Case{"a paste is one step, even amid typing",
+             "ab",
+             2,
+             {"x", Step::paste("PASTE\n"), "y", CtrlZ, CtrlZ},
+             "abx",
+             3,
+             0,
+             0,
+             true},
+        Case{"undo twice, redo once",
+             "",
+             0,
+             {"ab", Enter, "cd", CtrlZ, CtrlZ, CtrlY},
+             "ab\r\n",
+             4,
+             0,
+             0,
+             true},
+        Case{"an edit after undo leaves nothing to redo",
+             "ab",
+             2,
+             {"x", CtrlZ, "y", CtrlY},
+             "aby",
+             3,
+             0,
+             0,
+             true},
+        Case{"undo and redo with nothing done do nothing", "ab", 1, {CtrlZ, CtrlY}, "ab", 1, 0, 0, false}));
 
 // Keys that need the screen come back as commands; second keys of Alt-F1
 // and Ctrl-K are taken by the first.

@@ -73,11 +73,7 @@ void History::record_insert(std::size_t off, std::vector<Piece> inserted, std::s
       return;
     }
   }
-  Edit e;
-  e.off = off;
-  e.inserted = std::move(inserted);
-  e.inserted_len = len;
-  s.edits.push_back(std::move(e));
+  s.edits.push_back(Edit{off, {}, std::move(inserted), 0, len});
 }
 
 void History::record_erase(std::size_t off, std::vector<Piece> removed, std::size_t len) {
@@ -97,11 +93,7 @@ void History::record_erase(std::size_t off, std::vector<Piece> removed, std::siz
       return;
     }
   }
-  Edit e;
-  e.off = off;
-  e.removed = std::move(removed);
-  e.removed_len = len;
-  s.edits.push_back(std::move(e));
+  s.edits.push_back(Edit{off, std::move(removed), {}, len, 0});
 }
 
 const Step* History::undo() {
