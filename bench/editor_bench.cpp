@@ -13,8 +13,8 @@
 //          memory, beside vim -u NONE -N doing the same with :w;
 //   esc    Esc and the stored position on an unchanged 100 MiB file;
 //   hook   the memory while a user-menu entry runs on 100 MiB.
-//   cmake -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUTRIMIX_BENCH=ON
-//   ninja -C build-release editor_bench && build-release/editor_bench [open keys long undo f10 esc hook]
+//   cmake --preset bench
+//   ninja -C build-bench editor_bench && build-bench/editor_bench [open keys long undo f10 esc hook]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
