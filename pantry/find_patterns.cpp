@@ -72,11 +72,10 @@ void find_patterns(platform::Console& con, const platform::UserMenuRequest& req)
       out.write(buffer);
       buffer.clear();
     };
-    extract_patterns(req.text != nullptr ? std::string_view(*req.text) : std::string_view(), *phrase, *after,
-                     *before, [&](std::string_view piece) {
-                       buffer += piece;
-                       if (buffer.size() >= (1 << 16)) flush();
-                     });
+    extract_patterns(req.text, *phrase, *after, *before, [&](std::string_view piece) {
+      buffer += piece;
+      if (buffer.size() >= (1 << 16)) flush();
+    });
     flush();
     out.commit();
   }

@@ -254,7 +254,7 @@ TEST(PantryHook, AnActionThatGivesUpLeavesNoWindowAndNoChange) {
   std::string text_seen;
   r.actions[0] = [&](platform::Console& con, const UserMenuRequest& q) {
     seen.push_back(q);
-    text_seen = *q.text;
+    text_seen = q.text.str();
     con.make_window({25, 0x70, 0x70, "", 8, 10, 6, 50});
     con.write("Key phrase: ");
     // Esc at its first prompt: the action gives up with its window open.
@@ -329,7 +329,7 @@ TEST(PantryFaults, AFailedSaveLeavesTheOldFileAndGivesTheTextBack) {
   std::string at_check;
   r.actions[0] = [&](platform::Console&, const UserMenuRequest& q) {
     at_check = r.dir.get("info");
-    EXPECT_NE(q.text->find("NEW"), std::string::npos);  // the edit is still there
+    EXPECT_NE(q.text.str().find("NEW"), std::string::npos);  // the edit is still there
   };
   FileSizeLimit limit(2000);
   r.actions[1] = [&](platform::Console&, const UserMenuRequest&) { limit.lift(); };
@@ -478,7 +478,7 @@ TEST(PantryRecovery, KeptUpToDateWhileEditing) {
   std::vector<std::string> seen;
   r.actions[0] = [&](platform::Console&, const UserMenuRequest& q) {
     seen.push_back(r.dir.has(".info.recover") ? r.dir.get(".info.recover") : "none");
-    EXPECT_EQ(seen.back(), *q.text);
+    EXPECT_EQ(seen.back(), q.text.str());
   };
   r.term.type("info\r").type("x").key(ext(key::alt_f1)).type("1");
   r.term.type("y").key(ext(key::alt_f1)).type("1").key(fkey(10));
@@ -515,7 +515,7 @@ TEST(PantryPass, AChangeOnDiskIsNotOverwrittenWithoutAsking) {
     rig(n, "n");
     std::string text_back, on_disk;
     n.actions[1] = [&](platform::Console&, const UserMenuRequest& q) {
-      text_back = *q.text;
+      text_back = q.text.str();
       on_disk = n.dir.get("info");
     };
     n.term.key(ext(key::alt_f1)).type("2").type("\x1by");
