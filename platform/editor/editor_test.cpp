@@ -513,6 +513,28 @@ TEST(EditorScreen, LineNumbersOfALargeTextAfterCtrlEnd) {
   EXPECT_EQ(s.cursor_row, 22);
 }
 
+// Keys and pastes that come while the editor waits to keep the recovery
+// are taken as they come, and the text they make is kept in its turn.
+TEST(EditorRecovery, KeptTwoSecondsAfterTheLastKeyAndKeysStillCome) {
+  TempDir dir;
+  Rig r("text", 4);
+  platform::RecoveryFile file(dir / ".info.recover");
+  r.call.recovery = &file;
+  std::vector<std::string> kept;
+  r.call.user_menu = [&](const UserMenuRequest&) {
+    kept.push_back(dir.has(".info.recover") ? dir.get(".info.recover") : "none");
+    return UserMenuAnswer{};
+  };
+  r.term.type_at(0, " one").key_at(1000, ext(key::alt_f1)).type_at(1000, "1").paste_at(1500, " pasted");
+  r.term.key(ext(key::alt_f1)).type("1").type("\x1by");
+  r.run();
+  // A second after the key nothing was kept yet; the paste came within two
+  // seconds, and two seconds after it the text was kept.
+  EXPECT_EQ(kept, (std::vector<std::string>{"none", "text one pasted"}));
+  file.remove();
+  EXPECT_FALSE(dir.has(".info.recover"));
+}
+
 TEST(EditorRecovery, UnsavedTextGoesToTheRecoveryFile) {
   TempDir dir;
   Rig r("saved text", 10);
