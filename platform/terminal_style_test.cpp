@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <clocale>
 #include <string>
 
@@ -94,6 +95,57 @@ TEST_F(VisibleGlyph, OneColumnCharactersPassWiderOrZeroWidthOnesDoNot) {
       {0x202E, 0xFFFD},  // right-to-left override
   };
   for (const auto& c : cases) EXPECT_EQ(visible_glyph(c.in), c.out) << "U+" << std::hex << uint32_t(c.in);
+}
+
+void PrintTo(const TerminalGlyph& g, std::ostream* os) {
+  *os << "{U+" << std::hex << std::uint32_t(g.ch) << std::dec << (g.acs ? std::string(", acs ") + g.acs : "")
+      << "}";
+}
+
+TEST(TerminalGlyph, ACLocaleGetsAsciiAndTheLineDrawingSet) {
+  std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+  const struct {
+    char32_t in;
+    TerminalGlyph out;
+  } cases[] = {
+      {U'A', {U'A'}},      {U' ', {U' '}},      {U'─', {U'-', 'q'}}, {U'═', {U'-', 'q'}},
+      {U'║', {U'|', 'x'}}, {U'╔', {U'+', 'l'}}, {U'┘', {U'+', 'j'}}, {U'┼', {U'+', 'n'}},
+      {U'█', {U'#', '0'}}, {U'▀', {U':', 'a'}}, {U'▔', {U'-', 'o'}}, {U'▁', {U'_', 's'}},
+      {U'▕', {U'|', 'x'}}, {U'…', {U'o', '~'}}, {U'⡠', {U'/', 0}},  // dots rising to the right
+      {U'⠑', {U'\\', 0}},                                           // and falling
+      {U'⠇', {U'|', 'x'}},                                          // one column
+      {U'⠉', {U'-', 'o'}},                                          // a level line at the top
+      {U'⣀', {U'_', 's'}},                                          // and at the bottom
+      {0x2800, {U' '}},                                             // no dots
+      {U'é', {U'?'}},  // the visible sign for what the C locale cannot show
+      {U'€', {U'?'}},      {0x1B, {U'?'}},      {0x7F, {U'?'}},      {0x9B, {U'?'}},
+      {0xFFFD, {U'?'}},    {0x4E2D, {U'?'}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(terminal_glyph(c.in, false), c.out) << "U+" << std::hex << uint32_t(c.in);
+  std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+TEST_F(VisibleGlyph, AUtf8LocaleKeepsTheVisibleGlyphs) {
+  for (char32_t c : {U'A', U'─', U'╔', U'█', U'⡠', U'é', U'€', char32_t{0x1B}, char32_t{0x4E2D}})
+    EXPECT_EQ(terminal_glyph(c, true), (TerminalGlyph{visible_glyph(c), 0}))
+        << "U+" << std::hex << uint32_t(c);
+}
+
+TEST(TerminalGlyph, AcscMapsLettersToTheTerminalsCharacters) {
+  // xterm's: no block; a PC console's: its own code page.
+  std::array<char, 128> xterm = acs_letters("``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~");
+  EXPECT_EQ(xterm['q'], 'q');
+  EXPECT_EQ(xterm['l'], 'l');
+  EXPECT_EQ(xterm['0'], 0);
+  std::array<char, 128> pc = acs_letters(
+      "q\xc4x\xb3l\xda"
+      "0\xdb");
+  EXPECT_EQ(pc['q'], '\xc4');
+  EXPECT_EQ(pc['0'], '\xdb');
+  EXPECT_EQ(pc['k'], 0);
+  EXPECT_EQ(acs_letters("q")['q'], 0);  // a lone letter maps nothing
 }
 
 }  // namespace
