@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+
 #include "platform/editor/editor_keys.h"
 #include "platform/screen.h"
 #include "platform/visible_text.h"
@@ -48,6 +52,24 @@ struct Case {
   std::size_t want_cursor;
   std::size_t want_block_begin = 0, want_block_end = 0;
 };
+
+// Named by what they show, so that the name of a failing case reads as
+// itself and stays the same from build to build.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.what;
+}
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (const char* p = info.param.what; *p; ++p) {
+    bool word = std::isalnum(static_cast<unsigned char>(*p)) != 0;
+    if (word)
+      name += *p;
+    else if (!name.empty() && name.back() != '_')
+      name += '_';
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
 
 class KeyScripts : public ::testing::TestWithParam<Case> {};
 
@@ -203,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
              "one ^two  |three",
              5},
         Case{"control keys do not land in the text", "a", 1, {chr(1), chr(0x1F), chr(0x85)}, "a", 1},
-        Case{"DEL from the terminal is Backspace", "ab", 2, {chr(0x7F)}, "a", 1}));
+        Case{"DEL from the terminal is Backspace", "ab", 2, {chr(0x7F)}, "a", 1}),
+    case_name);
 
 // Keys that need the screen come back as commands; second keys of Alt-F1
 // and Ctrl-K are taken by the first.
