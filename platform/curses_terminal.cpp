@@ -438,7 +438,7 @@ void CursesTerminal::draw() {
   cchar_t row[screen_cols];
   for (int r = 0; r < screen_rows; ++r) {
     for (int c = 0; c < screen_cols; ++c) {
-      const Cell& cell = last_.at(r, c);
+      const Cell cell = solid_block_as_background(last_.at(r, c), mode_);
       CellStyle style = cell_style(cell.attr, cell.bright_bg, mode_);
       TerminalGlyph g = terminal_glyph(cell.ch, utf8_);
       wchar_t text[2] = {static_cast<wchar_t>(g.ch), L'\0'};
@@ -684,7 +684,7 @@ std::string CursesTerminal::plain_redraw(int term_rows, int term_cols) const {
     std::optional<CellStyle> current;
     for (int c = 0; c < cols; ++c) {
       if (skip_corner && r == rows - 1 && c == cols - 1) break;
-      const Cell& cell = last_.at(r, c);
+      const Cell cell = solid_block_as_background(last_.at(r, c), mode_);
       CellStyle style = cell_style(cell.attr, cell.bright_bg, mode_);
       if (style != current) {
         emit_style(out, style);

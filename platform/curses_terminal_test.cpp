@@ -99,7 +99,9 @@ TEST(CursesTerminalPty, AltComesAsEscInTheXtermFamilyAndTheModeIsPutBack) {
     std::size_t set = s.output().find(on), reset = s.output().rfind(off);
     EXPECT_EQ(set != std::string::npos, c.asked) << c.term;
     EXPECT_EQ(reset != std::string::npos, c.asked) << c.term;
-    if (c.asked) EXPECT_LT(set, reset) << c.term;
+    if (c.asked) {
+      EXPECT_LT(set, reset) << c.term;
+    }
   }
 }
 
@@ -158,7 +160,9 @@ Screen frame_and_text() {
 }
 
 TEST(CursesTerminalPty, ACLocaleGetsOnlyAsciiAndTheLineDrawingSet) {
-  PtySession s(25, 80, {{"TERM", "xterm-256color"}, {"LC_ALL", "C"}, {"LANG", std::nullopt}},
+  // Without colours, so that the block is drawn as a character too.
+  PtySession s(25, 80,
+               {{"TERM", "xterm-256color"}, {"LC_ALL", "C"}, {"LANG", std::nullopt}, {"NO_COLOR", "1"}},
                [](int) { return show_and_close(frame_and_text()); });
   ASSERT_EQ(s.finish(), 0);
   const std::string& out = s.output();
@@ -185,7 +189,8 @@ TEST(CursesTerminalPty, ALatin1LocaleGetsItsOwnCharacters) {
   ASSERT_EQ(s.finish(), 0);
   const std::string& out = s.output();
   std::string text = without_colours(out);
-  EXPECT_NE(text.find("\x1b(0lqklqk\x1b(B#\x1b(0a\x1b(B\xe9??A"), std::string::npos)  // é, then € and Esc
+  // The block is a background there; é, then € and Esc.
+  EXPECT_NE(text.find("\x1b(0lqklqk\x1b(B \x1b(0a\x1b(B\xe9??A"), std::string::npos)
       << testing::PrintToString(text);
   EXPECT_EQ(out.find("\xc3"), std::string::npos) << "no UTF-8";
 }

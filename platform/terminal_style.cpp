@@ -123,6 +123,18 @@ CellStyle cell_style(std::uint8_t attr, bool bright_bg, ColourMode mode) {
   return s;
 }
 
+Cell solid_block_as_background(const Cell& cell, ColourMode mode) {
+  int fg = cell.attr & 0x0F;
+  bool bright = fg >= 8;
+  if (cell.ch != U'\u2588' || mode == ColourMode::mono ||
+      (bright && (!cell.bright_bg || mode != ColourMode::sixteen)))
+    return cell;
+  Cell blank = cell;
+  blank.ch = U' ';
+  blank.attr = static_cast<std::uint8_t>((cell.attr & 0x0F) | (fg & 7) << 4 | (bright ? 0x80 : 0));
+  return blank;
+}
+
 char32_t visible_glyph(char32_t ch) {
   constexpr char32_t replacement = 0xFFFD;
   if (ch < 0x20) return 0x2400 + ch;

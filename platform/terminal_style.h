@@ -44,6 +44,11 @@ struct CellStyle {
 
 CellStyle cell_style(std::uint8_t attr, bool bright_bg, ColourMode mode);
 
+// A full block as a blank in the block's colour, where the terminal can
+// show that colour as a background: fonts draw the block glyph short of
+// the cell's height, which stripes a filled area. Other cells unchanged.
+Cell solid_block_as_background(const Cell& cell, ColourMode mode);
+
 // The character a cell shows on the terminal: itself when it is printable
 // and one column wide (in the current LC_CTYPE); control characters as
 // control pictures (U+2400 + c, U+2421 for DEL); C1 controls, invalid code

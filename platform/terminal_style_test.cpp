@@ -13,6 +13,11 @@ void PrintTo(const CellStyle& s, std::ostream* os) {
       << (s.blink ? ", blink" : "") << "}";
 }
 
+void PrintTo(const TerminalGlyph& g, std::ostream* os) {
+  *os << "{U+" << std::hex << std::uint32_t(g.ch) << std::dec << (g.acs ? std::string(", acs ") + g.acs : "")
+      << "}";
+}
+
 namespace {
 
 TEST(TerminalStyle, SwapRedBlueMapsEveryPcColour) {
@@ -62,6 +67,35 @@ TEST(TerminalStyle, AttributesInEachColourMode) {
         << "attr " << std::hex << int(c.attr) << (c.bright_bg ? " bright_bg" : "") << " mode " << int(c.mode);
 }
 
+TEST(TerminalStyle, FullBlocksBecomeBackgroundWhereTheColourCanBeOne) {
+  const Cell green_block{U'\u2588', 0x12, true}, yellow_block{U'\u2588', 0x1E, true},
+      text_yellow{U'\u2588', 0x1E};
+  const struct {
+    Cell in;
+    ColourMode mode;
+    Cell out;
+  } cases[] = {
+      {green_block, ColourMode::sixteen, {U' ', 0x22, true}},
+      {green_block, ColourMode::eight, {U' ', 0x22, true}},
+      {green_block, ColourMode::mono, green_block},  // no colours: the glyph is all there is
+      {yellow_block, ColourMode::sixteen, {U' ', 0xEE, true}},
+      {yellow_block, ColourMode::eight, yellow_block},  // no bright backgrounds there
+      {text_yellow, ColourMode::sixteen, text_yellow},  // bit 7 would blink on a text screen
+      {{U'\u2584', 0x12, true}, ColourMode::sixteen, {U'\u2584', 0x12, true}},
+      {{U'A', 0x12, true}, ColourMode::sixteen, {U'A', 0x12, true}},
+  };
+  for (const auto& c : cases) {
+    Cell got = solid_block_as_background(c.in, c.mode);
+    EXPECT_EQ(got, c.out) << "attr " << std::hex << int(c.in.attr) << " mode " << int(c.mode) << ": got U+"
+                          << uint32_t(got.ch) << " " << int(got.attr);
+    // What shows is the block's colour either way.
+    if (got != c.in) {
+      EXPECT_EQ(cell_style(got.attr, got.bright_bg, c.mode).bg,
+                cell_style(c.in.attr, c.in.bright_bg, c.mode).fg);
+    }
+  }
+}
+
 class VisibleGlyph : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,11 +129,6 @@ TEST_F(VisibleGlyph, OneColumnCharactersPassWiderOrZeroWidthOnesDoNot) {
       {0x202E, 0xFFFD},  // right-to-left override
   };
   for (const auto& c : cases) EXPECT_EQ(visible_glyph(c.in), c.out) << "U+" << std::hex << uint32_t(c.in);
-}
-
-void PrintTo(const TerminalGlyph& g, std::ostream* os) {
-  *os << "{U+" << std::hex << std::uint32_t(g.ch) << std::dec << (g.acs ? std::string(", acs ") + g.acs : "")
-      << "}";
 }
 
 TEST(TerminalGlyph, ACLocaleGetsAsciiAndTheLineDrawingSet) {
