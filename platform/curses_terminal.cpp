@@ -300,6 +300,11 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &prog);
     def_prog_mode();
   }
+  // Until curses has once come back from endwin, it writes to the
+  // terminal at every cursor move of an update (a hundred writes for a
+  // screen); once through, an update goes out in a few writes.
+  endwin();
+  doupdate();
 
   const char* no_color = std::getenv("NO_COLOR");
   bool want_colour = !(no_color && *no_color);
