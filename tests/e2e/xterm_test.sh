@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program in a real xterm with its stock resources, under Xvfb: Alt-P
 # typed with xdotool opens the printer and log switch (seen by its effect,
-# the log echo's file), in a UTF-8 and in a C locale; xterm's
-# metaSendsEscape mode is back to what it was afterwards.
+# the log echo's file), Alt-F1 3 in the editor shows the date and time, in
+# a UTF-8 and in a C locale; xterm's metaSendsEscape mode is back to what
+# it was afterwards.
 # Skips (status 77) only when Xvfb cannot run here, never under CI
 # (NUTRIMIX_REQUIRE_X=1).
 source "$(dirname "$0")/xterm_lib.sh"
@@ -33,6 +34,14 @@ for locale in C.UTF-8 C; do
   done
   grep -qF "Please enter a number from 1 to 6" "$log" || xterm_fail "$locale: nothing echoed to the log"
   xterm_keys space
+  xterm_type 4
+  xterm_wait_for " DIRECTORY "
+  xterm_keys Return
+  xterm_wait_for "F10:End & Save"
+  xterm_keys alt+F1
+  xterm_type 3 # the user menu's third entry
+  xterm_wait_for "The date is"
+  xterm_keys space Escape Escape # the editor, the file list, back at the menu
   xterm_type 6
   [ "$(xterm_wait_exit)" = 0 ] || xterm_fail "$locale: exit status not 0"
   for ((i = 0; i < 60; i++)); do [ -s "$XT_DIR/meta_mode" ] && break || sleep 0.05; done
