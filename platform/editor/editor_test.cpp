@@ -1,6 +1,10 @@
 #include "platform/editor/editor.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
 
 #include "platform/error.h"
 #include "platform/visible_text.h"
@@ -219,6 +223,70 @@ TEST(EditorScreen, BlocksGoToAndComeFromNamedFiles) {
   EXPECT_TRUE(r.errors.empty());
   EXPECT_EQ(dir.get("block.txt"), "keep ");
   EXPECT_EQ(res.text, "keep this partINSERTED ");
+}
+
+// Ctrl-K W asks before it replaces a file and refuses what is not one.
+// Every case starts from the same directory; whatever a case writes, the
+// files it did not name stay as they were.
+TEST(EditorScreen, WritingABlockOverAFileAsksFirst) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;    // typed at the prompt
+    const char* answer;  // typed after it
+    const char* asked;   // the question, or "" when none is due
+    const char* status;  // the status line afterwards
+    const char* file;    // the file that holds the block afterwards, or ""
+  };
+  const Case cases[] = {
+      {"fresh", "", "", "Block written to fresh", "fresh"},
+      {"old", "y", "old exists. Replace it? (y/n)", "Block written to old", "old"},
+      {"old", "n", "old exists. Replace it? (y/n)", status_line.c_str(), ""},
+      {"dir", "", "", "dir is a directory; nothing written", ""},
+      {"pipe", "", "", "pipe is not an ordinary file; nothing written", ""},
+      {"./info", "", "", "That is the file being edited; use F10 to save it", ""},
+      {"alias", "", "", "That is the file being edited; use F10 to save it", ""},
+      {"link", "y", "link exists. Replace it? (y/n)", "Block written to link", "target"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.answer);
+    TempDir dir;
+    dir.put("old", "old text");
+    dir.put("info", "one two");
+    dir.put("target", "target text");
+    fs::permissions(dir / "target", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_directory(dir / "dir");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("info", dir / "alias");
+    fs::create_symlink("target", dir / "link");
+    const std::map<std::string, std::string> before = {
+        {"old", "old text"}, {"info", "one two"}, {"target", "target text"}};
+
+    Rig r("one two", 0);
+    r.call.file_path = dir / "info";
+    r.term.record_shows = true;
+    r.term.key(fkey(4)).key(ext(key::ctrl_right)).key(fkey(4));  // the block "one "
+    r.term.type("\x0bw").type(std::string(c.name) + "\r").type(c.answer);
+    const auto& s = r.run_until_keys_run_out();
+
+    std::string asked;
+    for (const auto& shown : r.term.shown)
+      if (asked.empty() && row_at(shown, 24).find("Replace it?") != std::string::npos)
+        asked = row_at(shown, 24);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(row_at(s, 24), c.status);
+    EXPECT_TRUE(r.errors.empty());
+    for (const char* name : {"old", "info", "target", "fresh"}) {
+      auto was = before.find(name);
+      std::string want = std::string(name) == c.file ? "one " : was != before.end() ? was->second : "(none)";
+      EXPECT_EQ(dir.has(name) ? dir.get(name) : "(none)", want) << name;
+    }
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir / "dir")));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "pipe")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "link")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "alias")));
+    EXPECT_EQ(fs::status(dir / "target").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
 }
 
 TEST(EditorScreen, UserMenuHookGetsTheRequestAndNoChangeKeepsEverything) {

@@ -14,6 +14,9 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
 
+for tool in xwd xwdtopnm pnmtopng; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/deps.sh installs it)" >&2; exit 1; }
+done
 xterm_start_display || exit 1
 dir="$XT_DIR/run"
 mkdir -p "$dir" "$XT_DIR/png"

@@ -24,7 +24,7 @@ xterm_fail() {
 # Starts Xvfb; returns 1 (with the reason on stderr) when it cannot run.
 xterm_start_display() {
   local tool
-  for tool in Xvfb xterm xdotool xwd; do
+  for tool in Xvfb xterm xdotool; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/deps.sh installs it)" >&2; return 1; }
   done
   : >"$XT_DIR/display"
