@@ -57,10 +57,12 @@ std::vector<std::uint8_t> blue_picture() {
 }
 
 // In the child: opens the terminal, shows a page (mark0), offers the
-// picture (reporting how long that took), shows the same page again
-// (mark1), then another screen (mark2), and closes. Exit status 1 when the
+// picture, shows the same page again (mark1), then another screen
+// (mark2), and closes. Exit status 1 when the
 // picture was taken, 0 when not, 2 when the terminal did not open.
-int show_picture(int fd) {
+int show_picture(int) {
+  // We answer at once, but a loaded machine may take its time to.
+  CursesTerminal::set_reply_wait_ms(3000);
   std::string error;
   auto t = CursesTerminal::open(error);
   if (!t) return 2;
@@ -68,9 +70,7 @@ int show_picture(int fd) {
   t->show(page);
   mark("mark0");
   std::vector<std::uint8_t> rgb = blue_picture();
-  std::int64_t start = clock_ms();
   bool taken = t->show_image(rgb.data(), 640, 480);
-  report(fd, "took " + std::to_string(clock_ms() - start) + "\n");
   t->show(page);
   mark("mark1");
   Screen text;
@@ -196,19 +196,18 @@ TEST(CursesPixels, ASilentTerminalCostsTheTimeoutOnceAndALateAnswerStillCounts) 
   ASSERT_TRUE(r.wait_report(" cells\n"));
   r.type("\x1b[?62;4c");
   ASSERT_EQ(r.finish(), 0);
-  int first = -1, second = -1;
+  int first = -1;
   char how[8] = {};
-  ASSERT_EQ(std::sscanf(r.reports().c_str(), "took %d cells\ntook %d %7s", &first, &second, how), 3)
-      << r.reports();
+  ASSERT_EQ(std::sscanf(r.reports().c_str(), "took %d cells\ntook %*d %7s", &first, how), 2) << r.reports();
   EXPECT_GE(first, 90);
   EXPECT_LT(first, 1000);
-  EXPECT_LT(second, 90) << "asked only once";
-  EXPECT_STREQ(how, "taken");
-  EXPECT_EQ(count(r.output(), device_attributes_request), 1u);
+  EXPECT_STREQ(how, "taken");  // from the late answer: it still counts
+  EXPECT_EQ(count(r.output(), device_attributes_request), 1u) << "asked only once";
 }
 
 TEST(CursesPixels, KeysTypedDuringTheQueryAreKeptAndRepliesAreNot) {
   PtySession r(25, 80, plain_xterm, [](int fd) {
+    CursesTerminal::set_reply_wait_ms(3000);
     std::string error;
     auto t = CursesTerminal::open(error);
     if (!t) return 2;

@@ -38,7 +38,8 @@ namespace {
 constexpr const char* too_small_notice = "Please make the terminal at least 80 x 25";
 // A terminal that answers nothing at all costs this, once, at the first
 // graph page; every other one is told apart by its attributes reply.
-constexpr int pixel_query_timeout_ms = 100;
+constexpr int default_reply_wait_ms = 100;
+int g_reply_wait_ms = default_reply_wait_ms;
 constexpr std::string_view meta_escape_on = "\x1b[?1036s\x1b[?1036h";
 constexpr std::string_view meta_escape_off = "\x1b[?1036r";
 
@@ -367,6 +368,10 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   return t;
 }
 
+void CursesTerminal::set_reply_wait_ms(int ms) {
+  g_reply_wait_ms = ms > 0 ? ms : default_reply_wait_ms;
+}
+
 void CursesTerminal::set_emergency_hook(void (*fn)()) {
   g_hook = fn;
 }
@@ -555,7 +560,7 @@ void CursesTerminal::ask_pixels() {
 bool CursesTerminal::exchange(std::string_view query) {
   std::fflush(stdout);
   write_all(STDOUT_FILENO, query.data(), query.size());
-  const std::int64_t deadline = now_ms() + pixel_query_timeout_ms;
+  const std::int64_t deadline = now_ms() + g_reply_wait_ms;
   for (;;) {
     while (auto r = decoder_.next_reply()) {
       take_reply(*r);

@@ -42,6 +42,10 @@ class CursesTerminal : public Terminal {
   // nullptr removes it.
   static void set_emergency_hook(void (*fn)());
 
+  // How long the pixel query waits for the terminal's answers (100 ms; 0
+  // puts that back). Tests on a loaded machine wait longer.
+  static void set_reply_wait_ms(int ms);
+
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;

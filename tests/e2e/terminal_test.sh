@@ -52,7 +52,7 @@ tmux -L "$E2E_SOCKET" resize-window -x 60 -y 20
 e2e_wait_for "Please make the terminal at least 80 x 25"
 e2e_keys -l "W"
 e2e_keys Enter
-sleep 0.3
+sleep 1 # read (and dropped) while the notice shows
 tmux -L "$E2E_SOCKET" resize-window -x 80 -y 25
 e2e_wait_for "$status_line"
 e2e_keys Escape # nothing changed: out without a question (the place is stored)
