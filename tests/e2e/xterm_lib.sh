@@ -7,6 +7,7 @@ set -euo pipefail
 XT_DIR=$(mktemp -d /tmp/nutrimix-xterm.XXXXXX)
 XT_XVFB_PID=""
 XT_PID=""
+XT_XTERM_ARGS=() # more options for xterm_run's xterm
 xterm_cleanup() {
   [ -n "$XT_PID" ] && kill "$XT_PID" 2>/dev/null || true
   [ -n "$XT_XVFB_PID" ] && kill "$XT_XVFB_PID" 2>/dev/null || true
@@ -67,7 +68,7 @@ sleep 600
 WRAP
   mkdir -p "$XT_DIR/home"
   env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$XT_DIR/home" LANG="$locale" LC_ALL="$locale" \
-    xterm -geometry 80x25+0+0 -fa 'DejaVu Sans Mono' -fs 11 -l -lf "$XT_DIR/xterm.log" \
+    xterm "${XT_XTERM_ARGS[@]}" -geometry 80x25+0+0 -fa 'DejaVu Sans Mono' -fs 11 -l -lf "$XT_DIR/xterm.log" \
     -e bash "$XT_DIR/wrap.sh" 2>"$XT_DIR/xterm.err" &
   XT_PID=$!
   local wid="" i
