@@ -51,6 +51,9 @@ int g_pipe[2] = {-1, -1};
 termios g_saved_modes;
 char g_reset[512];  // sgr0, cnorm, rmcup: the display back to normal
 std::size_t g_reset_len = 0;
+char g_paste_on[32], g_paste_off[32];  // bracketed paste on and off; empty: not sent
+std::size_t g_paste_on_len = 0, g_paste_off_len = 0;
+volatile std::sig_atomic_t g_pasting = 0;  // bracketed paste is on
 void (*volatile g_hook)() = nullptr;
 
 // Every signal whose default is to end the process: each would otherwise
@@ -79,6 +82,8 @@ void restore_terminal() {
   if (!g_active) return;
   g_active = 0;
   if (g_suspended) return;  // the shell's child owns the terminal now
+  if (g_pasting) write_all(STDOUT_FILENO, g_paste_off, g_paste_off_len);
+  g_pasting = 0;
   write_all(STDOUT_FILENO, g_reset, g_reset_len);
   tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
 }
@@ -352,6 +357,21 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   emit(reset, cap("rmcup"));
   g_reset_len = std::min(reset.size(), sizeof g_reset);
   std::memcpy(g_reset, reset.data(), g_reset_len);
+  // The terminal's own strings for bracketed paste where terminfo has them;
+  // else xterm's, which terminals that do not know it ignore. The Linux
+  // console has no paste to mark.
+  std::string paste_on, paste_off;
+  emit(paste_on, cap("BE"));
+  emit(paste_off, cap("BD"));
+  if (paste_on.empty() || paste_off.empty()) {
+    paste_on = paste_off = "";
+    if (std::strncmp(term, "linux", 5) != 0) paste_on = "\x1b[?2004h", paste_off = "\x1b[?2004l";
+  }
+  g_paste_on_len = paste_on.size() < sizeof g_paste_on ? paste_on.size() : 0;
+  g_paste_off_len = paste_off.size() < sizeof g_paste_off ? paste_off.size() : 0;
+  std::memcpy(g_paste_on, paste_on.data(), g_paste_on_len);
+  std::memcpy(g_paste_off, paste_off.data(), g_paste_off_len);
+  g_pasting = 0;
 
   g_suspended = 0;
   g_active = 1;
@@ -627,6 +647,21 @@ void CursesTerminal::drop_image() {
   }
 }
 
+void CursesTerminal::set_bracketed_paste(bool on) {
+  paste_wanted_ = on;
+  if (open_ && !suspended_) send_paste_mode(on);
+}
+
+void CursesTerminal::send_paste_mode(bool on) {
+  if ((g_pasting != 0) == on) return;
+  std::fflush(stdout);
+  if (on)
+    write_all(STDOUT_FILENO, g_paste_on, g_paste_on_len);
+  else
+    write_all(STDOUT_FILENO, g_paste_off, g_paste_off_len);
+  g_pasting = on ? 1 : 0;
+}
+
 void CursesTerminal::draw_notice() {
   werase(stdscr);
   if (rows_ > 0 && cols_ > 0) mvwaddnstr(stdscr, 0, 0, too_small_notice, cols_);
@@ -664,6 +699,7 @@ void CursesTerminal::resize() {
 void CursesTerminal::suspend() {
   if (!open_ || suspended_) return;
   drop_image();
+  send_paste_mode(false);  // a shell of the user's own gets a plain terminal
   def_prog_mode();
   endwin();
   if (meta_escape_) {
@@ -688,6 +724,7 @@ void CursesTerminal::resume() {
   g_suspended = 0;
   decoder_.reset();
   cursor_shown_ = -1;
+  if (paste_wanted_) send_paste_mode(true);
   resize();  // repaints everything, at the size the terminal has now
 }
 
@@ -747,6 +784,7 @@ std::string CursesTerminal::plain_redraw(int term_rows, int term_cols) const {
 void CursesTerminal::close() {
   if (!open_) return;
   drop_image();
+  send_paste_mode(false);
   if (!suspended_) endwin();
   // endwin has left the alternate screen; the program's last screen goes
   // back up on the normal one so that it stays after we are gone.

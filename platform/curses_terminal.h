@@ -60,6 +60,9 @@ class CursesTerminal : public Terminal {
   // different screen is shown. Nothing is asked before.
   bool show_image(const std::uint8_t* rgb, int width, int height) override;
   PixelProtocol pixel_protocol() const { return pixels_; }
+  std::string take_paste() override { return decoder_.take_paste(); }
+  // Off again whenever the terminal is given back (shell, end, signal).
+  void set_bracketed_paste(bool on) override;
 
   // Gives the terminal back for good, the last screen left on view. The
   // destructor does this when it has not been done.
@@ -82,6 +85,7 @@ class CursesTerminal : public Terminal {
   bool exchange(std::string_view query);
   void recolour(std::vector<std::uint8_t>& rgb) const;
   std::string locale_text(char32_t ch) const;
+  void send_paste_mode(bool on);
 
   ::screen* curses_ = nullptr;
   KeyDecoder decoder_;
@@ -103,6 +107,7 @@ class CursesTerminal : public Terminal {
   bool pixels_asked_ = false;
   PixelAnswers answers_;
   std::array<std::optional<std::uint32_t>, 16> palette_{};  // the terminal's own colours
+  bool paste_wanted_ = false;                               // the program asked for bracketed paste
   bool image_on_ = false;                                   // a picture covers the cells of image_screen_
   Screen image_screen_;
 };

@@ -22,9 +22,14 @@
 // max_string_bytes or max_string_ms from its start, and an Esc inside it
 // that is not ST starts a new sequence.
 //
+// A bracketed paste (ESC [ 200 ~ text ESC [ 201 ~) is one key::paste whose
+// bytes, taken as they are, come from take_paste(). Its own state: nothing
+// inside it is decoded, and the escape delay does not cut it.
+//
 // Bounded by construction: at most max_held bytes of an incomplete key
-// sequence and max_reply_body bytes of a string are kept, at most
-// max_replies replies wait, and every key comes from at least one byte.
+// sequence and max_reply_body bytes of a string are kept (held_bytes();
+// a paste's text is data, not held bytes), at most max_replies replies
+// wait, and every key comes from at least one byte.
 #pragma once
 
 #include <cstddef>
@@ -81,6 +86,12 @@ class KeyDecoder {
   // Forgets everything held back, decoded or replied.
   void reset();
 
+  // The text of the paste whose key next() gave last; empty once taken.
+  std::string take_paste();
+  // A paste whose end never comes is taken as it is after this long
+  // without a byte.
+  static constexpr int paste_timeout_ms = 1000;
+
  private:
   struct String {
     bool active = false;
@@ -95,6 +106,8 @@ class KeyDecoder {
   void parse(bool flush);
   void string_byte(std::uint8_t byte, std::int64_t now_ms);
   void add_reply(TerminalReply::Kind kind, std::string body);
+  void paste_byte(char byte);
+  void end_paste();
 
   int delay_ms_;
   bool eight_bit_meta_ = false;
@@ -104,6 +117,10 @@ class KeyDecoder {
   String string_;
   std::deque<Key> keys_;
   std::deque<TerminalReply> replies_;
+  bool pasting_ = false;
+  std::string paste_;               // the paste coming in
+  std::deque<std::string> pastes_;  // of the paste keys in keys_, in order
+  std::string taken_paste_;
 };
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libgtest-dev tmux man-db dpkg-dev
   locales xvfb xterm xdotool x11-apps netpbm fonts-dejavu-core)
+# The benchmarks (NUTRIMIX_BENCH=1): Google Benchmark, and vim to compare with.
+[ "${NUTRIMIX_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev vim)
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
   cat <<'LIST'

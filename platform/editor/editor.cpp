@@ -151,7 +151,7 @@ EditorScreen::EditorScreen(Console& con, EditorCall& call)
     con_.make_window({editor_window::status, swapped_attr(attr_), 0, "", screen_rows - 1, 0, 1, screen_cols});
     con_.select(win_);
   }
-  if (call_.text_changed) state_.text().mark_changed();
+  if (call_.text_changed) state_.mark_changed();
   con_.clear();
 }
 
@@ -231,20 +231,20 @@ void EditorScreen::draw() {
 }
 
 std::optional<Key> EditorScreen::next_key() {
+  // Keys already waiting (a paste without brackets, key repeat) are done
+  // before the screen is drawn again: painting catches up once they are.
+  if (auto k = con_.poll_key()) return k;
   draw();
   // Line numbers of a large text are counted while no key waits.
   if (!state_.text().all_counted()) {
     con_.present();
     while (state_.text().count_some(1 << 20)) {
-      if (auto k = con_.poll_key()) {
-        if (k->is(key::ctrl_z)) continue;
-        return k;
-      }
+      if (auto k = con_.poll_key()) return k;
     }
     draw_header();
     con_.move_to(1 + state_.cursor_view_row(), state_.cursor_view_col());
   }
-  return con_.read_key();
+  return con_.read_key_or_ctrl_z();
 }
 
 // The question on the status line, the cursor after it.
@@ -377,10 +377,12 @@ void EditorScreen::run_user_menu(int entry) {
   if (!call_.user_menu) return;
   UserMenuAnswer a;
   {
-    std::string snapshot = state_.str();
+    // The text as it is held, piece by piece: nothing is copied.
+    std::vector<std::string_view> parts;
+    for (const Piece& p : state_.text().published()) parts.emplace_back(p.data, p.len);
     UserMenuRequest req;
     req.entry = entry;
-    req.text = &snapshot;
+    req.text = TextView(parts);
     req.cursor = static_cast<long>(state_.cursor()) + 1;
     req.block_start = state_.has_block() ? static_cast<long>(state_.block_begin()) + 1 : 0;
     req.block_length = static_cast<long>(state_.block_end() - state_.block_begin());
@@ -477,14 +479,24 @@ void EditorScreen::search(bool again) {
 
 EditorResult EditorScreen::run() {
   RecoveryGuard recovery(call_.recovery_path, state_.text());
+  Console::PasteMode pastes(con_);
   try {
     for (;;) {
       auto k = next_key();
       if (!k) continue;
       message_.clear();
-      KeyOutcome o = keys_.handle(state_, *k);
+      KeyOutcome o = keys_.handle(state_, *k, con_.terminal().now_ms());
       switch (o.command) {
         case EditorCommand::none:
+          break;
+        case EditorCommand::paste:
+          state_.paste(con_.take_paste());
+          break;
+        case EditorCommand::nothing_to_undo:
+          message_ = "Nothing to undo";
+          break;
+        case EditorCommand::nothing_to_redo:
+          message_ = "Nothing to redo";
           break;
         case EditorCommand::help:
           show_help();
