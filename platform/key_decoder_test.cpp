@@ -430,6 +430,14 @@ TEST(KeyDecoder, BracketedPasteIsOneKeyWithItsBytes) {
        {"\x1b[A\x1b[200~\x03"}},
       {"keys before and after", "a\x1b[200~b\x1b[201~\x1b[B", {chr('a'), paste, ext(key::down)}, {"b"}},
       {"two, and an empty one", "\x1b[200~1\x1b[201~\x1b[200~\x1b[201~", {paste, paste}, {"1", ""}},
+      {"a terminal string pasted is text",
+       "\x1b[200~a\x1b]0;t\x07\x1b_G\x1b\\b\x1b[201~",
+       {paste},
+       {"a\x1b]0;t\x07\x1b_G\x1b\\b"}},
+      {"a reply between pastes is no key",
+       "\x1b[200~1\x1b[201~\x1b_Gi=31;OK\x1b\\\x1b[200~2\x1b[201~",
+       {paste, paste},
+       {"1", "2"}},
   };
   for (const auto& c : cases) {
     KeyDecoder d;
