@@ -427,7 +427,7 @@ void quit_100(const std::string& path, int runs) {
         [&](std::FILE* out) {
           BenchTerminal term;
           platform::EditorResult res = edit(read_file(path), term, {Key::chr(key::esc)});
-          pantry::store_position(path, res.position);
+          pantry::store_position(path, res.position, *platform::identity_of(path));
           std::fprintf(out, "%f", ms_between(term.waits.back(), Clock::now()));
         },
         peak);

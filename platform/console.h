@@ -158,12 +158,16 @@ class Console {
   Window& cur();
   void draw_window(const Window& w);
   void draw_frame(const Window& w);
-  void put_cell(Window& w, int r, int c, char32_t ch);
+  void draw_text_area(const Window& w);
+  void blit(int row, int col, const Cell* cells, int n);
+  void mend_row(int row, int from, int to);
   void repaint_in_place(const Window& w, bool frame_only);
   bool covered_above(const Window& w, int srow, int scol) const;
   void scroll_up(Window& w);
   void sync_cursor();
   void put_char(char32_t ch);
+  void put_glyph(char32_t ch, int width);
+  void put_cells(int row, int col, const Cell* cells, int n);
   void line_feed();
   void echo_text(std::string_view text);
   void report_echo_error(int number);

@@ -1,11 +1,13 @@
 #include "tests/support/screen_expect.h"
 
+#include "platform/visible_text.h"
+
 namespace testing_support {
 
 std::string cells_at(const platform::Screen& s, int row, int col, int width) {
   std::string out;
   for (int c = col; c < col + width && c < platform::screen_cols; ++c)
-    platform::append_utf8(out, s.at(row, c).ch);
+    platform::append_cell_text(out, s.at(row, c).ch);
   return out;
 }
 
@@ -24,12 +26,7 @@ std::string row_at(const platform::Screen& s, int row, int col, int width) {
     std::string want = expected[k];
     std::string got;
     if (exact) {
-      std::size_t cells = 0;
-      for (std::size_t i = 0; i < want.size();) {
-        platform::decode_utf8(want, i);
-        ++cells;
-      }
-      got = cells_at(s, row, col, static_cast<int>(cells));
+      got = cells_at(s, row, col, static_cast<int>(platform::cell_count(want)));
     } else {
       got = row_at(s, row, col);
       while (!want.empty() && want.back() == ' ') want.pop_back();
