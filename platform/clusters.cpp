@@ -123,6 +123,18 @@ CellGlyph cluster_glyph(std::string_view cluster) {
   return {cluster_char(points), points_width(points)};
 }
 
+int cluster_width(std::string_view cluster) {
+  std::size_t j = 0;
+  bool invalid = false;
+  char32_t first = next_point(cluster, j, invalid);
+  if (invalid || is_control(first) || is_sign_worthy(first) || is_mark(first)) return 1;
+  int width = code_point_width(first);
+  if (width == 2 || j >= cluster.size()) return width;
+  std::size_t k = j;
+  if (is_regional_indicator(first) && is_regional_indicator(next_point(cluster, k, invalid))) return 2;
+  return cluster.find("\uFE0F", j) != std::string_view::npos ? 2 : 1;
+}
+
 int cell_width(char32_t cell_char) {
   if (cell_char == wide_tail) return 0;
   if (!is_cluster(cell_char)) return code_point_width(cell_char);

@@ -17,6 +17,8 @@ namespace platform {
 // Code points one cluster holds at most; a longer run of marks goes on as a
 // new cluster. It bounds the work of one step over a cluster.
 inline constexpr std::size_t max_cluster_points = 32;
+// Bytes that always hold a whole cluster and the start of the next.
+inline constexpr std::size_t max_cluster_bytes = 4 * (max_cluster_points + 1);
 
 // The end of the grapheme cluster that begins at s[i] (i < s.size()). A
 // byte that is not UTF-8 and each control (C0 with CR and LF apart, DEL,
@@ -38,6 +40,9 @@ struct CellGlyph {
   int width = 1;
 };
 CellGlyph cluster_glyph(std::string_view cluster);
+
+// The cells cluster_glyph gives a cluster, without making its glyph.
+int cluster_width(std::string_view cluster);
 
 // The cells a plain code point takes on its own: 1 or 2.
 int code_point_width(char32_t cp);

@@ -24,7 +24,7 @@ namespace {
 
 std::string utf8(const std::u32string& cells) {
   std::string out;
-  for (char32_t c : cells) append_utf8(out, c);
+  for (char32_t c : cells) append_cell_text(out, c);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/clusters.h"
 #include "platform/screen.h"
 #include "platform/visible_text.h"
 
@@ -11,10 +12,15 @@ namespace platform {
 
 namespace {
 
-// Bytes a line of `cols` cells from column `left` can need: a character is
-// at most 4 bytes and takes at least one cell.
+// Bytes a line of `cols` cells from column `left` can need: a cluster
+// takes at least one cell.
 std::size_t bytes_for_columns(int cols) {
-  return 4 * (static_cast<std::size_t>(cols) + 2);
+  return max_cluster_bytes * (static_cast<std::size_t>(cols) + 2);
+}
+
+bool ascii_pair(std::string_view s, std::size_t i) {
+  return static_cast<unsigned char>(s[i]) < 0x80 &&
+         (i + 1 >= s.size() || static_cast<unsigned char>(s[i + 1]) < 0x80);
 }
 
 char fold(char c) {
@@ -58,37 +64,46 @@ std::string EditorState::block_text() const {
 
 // --- character and line steps
 
+// The end of the cluster starting at off, CR LF one.
 std::size_t EditorState::next_char(std::size_t off) const {
   if (off >= text_.size()) return text_.size();
-  if (text_.at(off) == '\r' && off + 1 < text_.size() && text_.at(off + 1) == '\n') return off + 2;
   std::string_view c = text_.chunk_at(off);
-  if (c.size() >= 4) return off + char_length(c, 0);
-  std::string s = text_.slice(off, 4);
-  return off + char_length(s, 0);
+  if (c.size() >= 2 && c[0] == '\r' && c[1] == '\n') return off + 2;
+  if (c.size() >= 2 && ascii_pair(c, 0)) return off + 1;
+  if (c.size() > max_cluster_bytes || off + c.size() == text_.size()) return off + cluster_end(c, 0);
+  std::string s = text_.slice(off, max_cluster_bytes + 1);
+  if (s.size() >= 2 && s[0] == '\r' && s[1] == '\n') return off + 2;
+  return off + cluster_end(s, 0);
+}
+
+// Clusters are told apart by walking them from a place known to start one:
+// the line's start or a column checkpoint of the line, whose walks go by
+// clusters too, so every way of finding them agrees.
+std::size_t EditorState::cluster_before_or_at(std::size_t off) const {
+  std::size_t ls = line_start(off);
+  if (off == ls) return off;
+  sync_columns();
+  std::size_t p = columns_.before_offset(ls, off).off;
+  for (;;) {
+    std::size_t n = next_char(p);
+    if (n > off) return p;
+    p = n;
+    if (p == off) return p;
+  }
 }
 
 std::size_t EditorState::prev_char(std::size_t off) const {
   if (off == 0) return 0;
   off = std::min(off, text_.size());
   if (off >= 2 && text_.at(off - 1) == '\n' && text_.at(off - 2) == '\r') return off - 2;
-  // A valid sequence ending here is always one character: decoding never
-  // swallows a lead byte into the sequence before it.
-  for (std::size_t k = std::min<std::size_t>(4, off); k >= 2; --k) {
-    std::string s = text_.slice(off - k, k);
-    if (char_length(s, 0) == k) return off - k;
-  }
-  return off - 1;
+  return cluster_before_or_at(off - 1);
 }
 
 std::size_t EditorState::snap(std::size_t off) const {
   off = std::min(off, text_.size());
   if (off == 0 || off == text_.size()) return off;
   if (text_.at(off) == '\n' && text_.at(off - 1) == '\r') return off - 1;
-  for (std::size_t k = 1; k <= 3 && k <= off; ++k) {
-    std::string s = text_.slice(off - k, 4);
-    if (char_length(s, 0) > k) return off - k;
-  }
-  return off;
+  return cluster_before_or_at(off);
 }
 
 std::size_t EditorState::line_start(std::size_t off) const {
@@ -136,17 +151,20 @@ LineColumns::Point EditorState::walk(std::size_t ls, LineColumns::Point from, st
   to = std::min(to, text_.size());
   while (pos < to) {
     std::size_t n = std::min(to - pos, window);
-    // Three bytes more, so that a character near the end decodes whole.
-    std::string s = text_.slice(pos, n + 3);
+    // More bytes than the window, so that a cluster near its end is whole.
+    std::string s = text_.slice(pos, n + max_cluster_bytes);
     std::size_t i = 0;
     while (i < n) {
-      bool tab = s[i] == '\t';
-      int w = tab ? tab_stop(col) - col : 1;
+      int w = 1;
+      std::size_t len = 1;
+      if (s[i] == '\t') {
+        w = tab_stop(col) - col;
+      } else if (!ascii_pair(s, i)) {
+        len = cluster_end(s, i) - i;
+        w = cluster_width(std::string_view(s).substr(i, len));
+      }
       if (col + w > goal) return {pos + i, col};
-      if (static_cast<unsigned char>(s[i]) < 0x80)
-        ++i;
-      else
-        decode_char(s, i);
+      i += len;
       col += w;
       if (noting && pos + i >= next_note) {
         columns_.note(ls, {pos + i, col});
@@ -194,8 +212,11 @@ void EditorState::keep_cursor_visible(bool centre) {
     }
   }
   int col = column_of(cursor_);
+  // Both halves of a wide character under the cursor, where the view has room.
+  int width = cursor_ < line_end_of(cursor_) && cols_ > 1 ? column_of(next_char(cursor_)) - col : 1;
+  width = std::clamp(width, 1, 2);
   if (col < left_) left_ = col;
-  if (col >= left_ + cols_) left_ = col - cols_ + 1;
+  if (col + width > left_ + cols_) left_ = col + width - cols_;
 }
 
 std::vector<ViewRow> EditorState::visible_rows() const {
@@ -216,19 +237,31 @@ std::vector<ViewRow> EditorState::visible_rows() const {
       std::size_t at = first.off + i;
       int w = 1;
       char32_t glyph;
-      if (s[i] == '\t') {
+      auto b = static_cast<unsigned char>(s[i]);
+      if (b == '\t') {
         w = tab_stop(col) - col;
         glyph = U' ';
         ++i;
+      } else if (ascii_pair(s, i)) {
+        glyph = b < 0x20 ? 0x2400 + b : b == 0x7F ? 0x2421 : b;
+        ++i;
       } else {
-        glyph = shown_glyph(decode_char(s, i));
+        std::size_t e = cluster_end(s, i);
+        CellGlyph g = cluster_glyph(std::string_view(s).substr(i, e - i));
+        glyph = g.ch;
+        w = g.width;
+        i = e;
       }
-      for (int k = 0; k < w; ++k, ++col) {
-        int c = col - left_;
+      // A wide character cut by either edge of the view shows a blank.
+      const bool wide = w == 2 && glyph != U' ';
+      const bool whole = col >= left_ && col + w <= left_ + cols_;
+      for (int k = 0; k < w; ++k) {
+        int c = col + k - left_;
         if (c < 0 || c >= cols_) continue;
-        row.cells[static_cast<std::size_t>(c)] = glyph;
+        row.cells[static_cast<std::size_t>(c)] = !wide ? glyph : !whole ? U' ' : k == 0 ? glyph : wide_tail;
         row.offsets[static_cast<std::size_t>(c)] = at;
       }
+      col += w;
     }
     ls = next_line(ls);
   }
@@ -493,6 +526,9 @@ void EditorState::erase_range(std::size_t off, std::size_t len) {
 void EditorState::insert_text(std::string_view bytes) {
   insert_at(cursor_, bytes);
   cursor_ += bytes.size();
+  // What went in may have joined the cluster after it (a letter typed
+  // before a mark): the cursor goes past the whole of it.
+  if (std::size_t s = snap(cursor_); s != cursor_) cursor_ = next_char(s);
   goal_col_ = -1;
   if (anchor_) after_move(true);
   keep_cursor_visible();
@@ -709,6 +745,7 @@ void EditorState::set_block(std::size_t begin, std::size_t end) {
   anchor_.reset();
   block_begin_ = std::min(begin, text_.size());
   block_end_ = std::min(std::max(end, block_begin_), text_.size());
+  fit_block();
 }
 
 void EditorState::set_top_line(std::size_t line) {
