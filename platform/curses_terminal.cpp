@@ -525,7 +525,7 @@ void CursesTerminal::draw() {
       if (t.own) {
         // Curses holds a stand-in that no text shows as; the cluster goes
         // out after the update.
-        own.push_back({r, c, width, cell.ch, style});
+        own.push_back({r, c});
         t.text[0] = 0xA0;
         t.pad = width == 2;
       }
@@ -586,10 +586,11 @@ CursesTerminal::CellText CursesTerminal::cell_text(char32_t ch, int width) const
 }
 
 // The clusters curses cannot hold, or whose width the terminal may see
-// otherwise, each at its place and the cursor put back after each, so
-// that nothing after them moves. Sent again whenever the screen changed:
-// curses may have moved rows or written over them meanwhile. The terminal
-// is left as curses believes it: attributes normal, cursor in place.
+// otherwise, each at its place, with the rest of its row after it
+// (append_cells), so that nothing after them moves or stays covered. Sent
+// again whenever the screen changed: curses may have moved rows or written
+// over them meanwhile. The terminal is left as curses believes it:
+// attributes normal, cursor in place.
 void CursesTerminal::send_own(const std::vector<OwnCell>& own, int crow, int ccol) {
   if (own.empty()) {
     own_stale_ = true;  // whatever curses draws next covers what we sent
@@ -600,12 +601,15 @@ void CursesTerminal::send_own(const std::vector<OwnCell>& own, int crow, int cco
   own_screen_ = last_;
   const char* cup = cap("cup");
   if (!cup) return;
+  // The bottom-right cell stays curses' where writing it would scroll.
+  bool skip_corner =
+      tigetflag("am") > 0 && tigetflag("xenl") <= 0 && rows_ == screen_rows && cols_ == screen_cols;
   std::string out;
-  for (const OwnCell& o : own) {
-    emit(out, tiparm(cup, o.row, o.col));
-    emit_style(out, o.style);
-    for (char32_t p : cluster_points(o.ch)) append_utf8(out, p);
-    if (o.col + o.width < screen_cols) emit(out, tiparm(cup, o.row, o.col + o.width));
+  for (std::size_t k = 0; k < own.size(); ++k) {
+    if (k > 0 && own[k].row == own[k - 1].row) continue;  // sent with the first of its row
+    int r = own[k].row;
+    emit(out, tiparm(cup, r, own[k].col));
+    append_cells(out, r, own[k].col, skip_corner && r == screen_rows - 1 ? screen_cols - 1 : screen_cols);
   }
   emit(out, cap("sgr0"));
   emit(out, cap("op"));
@@ -842,6 +846,41 @@ std::string CursesTerminal::locale_text(char32_t ch) const {
   return std::string(buf, n);
 }
 
+// The cells [from, to) of a row as the terminal is to show them, the cursor
+// at `from`. After a cluster we send ourselves the cursor is put where the
+// next cell starts, and everything after it is sent again, so that a
+// terminal that draws it wider than we do has the later cells right.
+void CursesTerminal::append_cells(std::string& out, int r, int from, int to) const {
+  const char* cup = cap("cup");
+  std::optional<CellStyle> current;
+  for (int c = from; c < to; ++c) {
+    if (last_.at(r, c).ch == wide_tail) continue;
+    const int width = last_.wide_at(r, c) ? 2 : 1;
+    if (c + width > to) break;
+    const Cell cell = solid_block_as_background(last_.at(r, c), mode_);
+    CellStyle style = cell_style(cell.attr, cell.bright_bg, mode_);
+    if (style != current) {
+      emit_style(out, style);
+      current = style;
+    }
+    CellText t = cell_text(cell.ch, width);
+    if (t.own) {
+      for (char32_t p : cluster_points(cell.ch)) append_utf8(out, p);
+      if (cup && c + width < to) emit(out, tiparm(cup, r, c + width));
+      continue;
+    }
+    if (t.acs) {
+      emit(out, cap("smacs"));
+      out += static_cast<char>(t.text[0]);
+      emit(out, cap("rmacs"));
+    } else {
+      for (int k = 0; k < CCHARW_MAX && t.text[k] != 0; ++k)
+        out += locale_text(static_cast<char32_t>(t.text[k]));
+    }
+    if (t.pad) out += ' ';
+  }
+}
+
 std::string CursesTerminal::plain_redraw(int term_rows, int term_cols) const {
   std::string out;
   const char* cup = cap("cup");
@@ -854,33 +893,7 @@ std::string CursesTerminal::plain_redraw(int term_rows, int term_cols) const {
       term_rows == screen_rows && term_cols == screen_cols && tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   for (int r = 0; r < rows; ++r) {
     if (cup) emit(out, tiparm(cup, r, 0));
-    std::optional<CellStyle> current;
-    for (int c = 0; c < cols; ++c) {
-      if (last_.at(r, c).ch == wide_tail) continue;
-      const int width = last_.wide_at(r, c) ? 2 : 1;
-      if (c + width > cols || (skip_corner && r == rows - 1 && c + width >= cols)) break;
-      const Cell cell = solid_block_as_background(last_.at(r, c), mode_);
-      CellStyle style = cell_style(cell.attr, cell.bright_bg, mode_);
-      if (style != current) {
-        emit_style(out, style);
-        current = style;
-      }
-      CellText t = cell_text(cell.ch, width);
-      if (t.own) {
-        for (char32_t p : cluster_points(cell.ch)) append_utf8(out, p);
-        if (cup && c + width < cols) emit(out, tiparm(cup, r, c + width));
-        continue;
-      }
-      if (t.acs) {
-        emit(out, cap("smacs"));
-        out += static_cast<char>(t.text[0]);
-        emit(out, cap("rmacs"));
-      } else {
-        for (int k = 0; k < CCHARW_MAX && t.text[k] != 0; ++k)
-          out += locale_text(static_cast<char32_t>(t.text[k]));
-      }
-      if (t.pad) out += ' ';
-    }
+    append_cells(out, r, 0, skip_corner && r == rows - 1 ? cols - 1 : cols);
     emit(out, cap("sgr0"));
   }
   if (cup && rows > 0 && cols > 0)

@@ -77,6 +77,7 @@ class CursesTerminal : public Terminal {
   void set_cursor(bool visible);
   int colour_pair(const CellStyle& style);
   std::string plain_redraw(int term_rows, int term_cols) const;
+  void append_cells(std::string& out, int row, int from, int to) const;
   void drop_image();
   bool too_small() const { return rows_ < screen_rows || cols_ < screen_cols; }
   void feed_input();
@@ -94,10 +95,7 @@ class CursesTerminal : public Terminal {
   };
   CellText cell_text(char32_t ch, int width) const;
   struct OwnCell {
-    int row, col, width;
-    char32_t ch;
-    CellStyle style;
-    bool operator==(const OwnCell&) const = default;
+    int row, col;
   };
   void send_own(const std::vector<OwnCell>& own, int crow, int ccol);
   void send_paste_mode(bool on);
