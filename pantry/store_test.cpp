@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "pantry/pantry.h"
 #include "platform/error.h"
 #include "tests/support/temp_dir.h"
@@ -71,17 +73,28 @@ TEST(PositionChange, StoresThePositionWithoutCostingAWord) {
   }
 }
 
+ino_t inode_of(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 TEST(StorePosition, SameLengthIsWrittenInPlaceOtherwiseSavedWhole) {
   TempDir dir;
   const std::string body = std::string("line\r\n") + std::string(5000, 'x') + "\r\n";
   dir.put("info", "20      \r\n" + body);
   ::chmod((dir / "info").c_str(), 0640);
+  const ino_t info = inode_of(dir / "info");
   pantry::store_position(dir / "info", 123);
   EXPECT_EQ(dir.get("info"), "123     \r\n" + body);
+  EXPECT_EQ(inode_of(dir / "info"), info) << "not written in place";
 
   dir.put("shop", "Shopping\r\nmilk\r\n");
+  // Held open, the old file keeps its inode number from being reused.
+  std::ifstream old_shop(dir / "shop");
+  const ino_t shop = inode_of(dir / "shop");
   pantry::store_position(dir / "shop", 12);
   EXPECT_EQ(dir.get("shop"), "20    \r\nShopping\r\nmilk\r\n");
+  EXPECT_NE(inode_of(dir / "shop"), shop) << "not saved whole";
 
   struct stat st;
   ASSERT_EQ(::stat((dir / "info").c_str(), &st), 0);

@@ -11,9 +11,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/error.h"
+#include "tests/support/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -340,13 +342,35 @@ TEST_F(FilesTest, CopyOntoItselfLeavesTheFileIntact) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"alias", "sub", "x"}));
 }
 
-TEST_F(FilesTest, CopyThroughSymlinkKeepsTheLink) {
+// Both ways of replacing a file: through a link they write the link's
+// target (in its own directory) and keep the link; onto a directory they are
+// denied. Neither leaves a temporary file anywhere.
+TEST_F(FilesTest, ReplacingThroughALinkOrOntoADirectory) {
   put("src", "new");
-  put("real", "old");
-  ::symlink("real", path("link").c_str());
-  EXPECT_TRUE(copy_file(path("src"), path("link")));
-  EXPECT_TRUE(fs::is_symlink(path("link")));
-  EXPECT_EQ(get("real"), "new");
+  ::mkdir(path("sub").c_str(), 0777);
+  ::mkdir(path("dir").c_str(), 0777);
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> replace;
+  } writers[] = {
+      {"copy", [&](const std::string& to) { EXPECT_TRUE(copy_file(path("src"), to)); }},
+      {"save", [&](const std::string& to) { save_file_atomically(to, "new"); }},
+  };
+  for (const auto& w : writers) {
+    put("sub/real", "old");
+    ::symlink("sub/real", path("link").c_str());
+    w.replace(path("link"));
+    EXPECT_TRUE(fs::is_symlink(path("link"))) << w.what;
+    EXPECT_EQ(get("sub/real"), "new") << w.what;
+
+    EXPECT_EQ(error_number([&] { w.replace(path("dir")); }), err::access_denied) << w.what;
+    EXPECT_TRUE(fs::is_directory(path("dir"))) << w.what;
+    EXPECT_TRUE(fs::is_empty(path("dir"))) << w.what;
+
+    EXPECT_EQ(entries(), (std::vector<std::string>{"dir", "link", "src", "sub"})) << w.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("sub")), fs::directory_iterator()), 1) << w.what;
+    ::unlink(path("link").c_str());
+  }
 }
 
 TEST_F(FilesTest, FailedCopyLeavesNoHalfTarget) {
@@ -414,9 +438,11 @@ TEST_F(FilesTest, ListFilesOrdinaryFilesSorted) {
 }
 
 TEST(ListFiles, EmptyDirectoryIsTheCurrentOne) {
-  auto here = list_files("", "*");
-  auto explicit_here = list_files(current_directory(), "*");
-  EXPECT_EQ(here, explicit_here);
+  testing_support::TempDir here;  // entered
+  here.put("diet", "x");
+  here.put("menu", "x");
+  EXPECT_EQ(list_files("", "*"), (std::vector<std::string>{"diet", "menu"}));
+  EXPECT_EQ(list_files(current_directory(), "*"), (std::vector<std::string>{"diet", "menu"}));
 }
 
 TEST(ListFiles, MatchesPattern) {
@@ -510,7 +536,8 @@ TEST(FilesSystem, DateAndTimeAreLocal) {
 
 TEST(FilesSystem, FreeSpaceAndMemory) {
   EXPECT_GT(free_disk_space(), 0.0);
-  EXPECT_EQ(free_disk_space(""), free_disk_space("."));
+  // Two live readings of one disk: other programs write to it meanwhile.
+  EXPECT_NEAR(free_disk_space(""), free_disk_space("."), 256.0 * 1024 * 1024);
   double unbounded = free_memory();
   EXPECT_GT(unbounded, 0.0);
 

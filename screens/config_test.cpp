@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/error.h"
 #include "tests/support/screen_expect.h"
@@ -60,10 +60,20 @@ TEST(ColourConfig, LinesAreWholeNumbersByTheExactRule) {
   }
 }
 
+// Bytes this process has read so far (the kernel's count of read calls).
+std::optional<long long> bytes_read() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return std::nullopt;
+}
+
 TEST(ColourConfig, OnlyThreeLinesAreReadOfAHugeFile) {
   WorkDir dir;
   // Some twenty million short lines after the three: reading them all
-  // would take seconds.
+  // would take seconds (bench/config_bench times it).
   std::string junk;
   for (int k = 0; k < (1 << 18); ++k) junk += "12\n";
   {
@@ -71,11 +81,12 @@ TEST(ColourConfig, OnlyThreeLinesAreReadOfAHugeFile) {
     out << "30\n27\n112\n";
     for (int k = 0; k < 80; ++k) out << junk;
   }
-  auto start = std::chrono::steady_clock::now();
+  auto before = bytes_read();
+  if (!before) GTEST_SKIP() << "no count of bytes read in /proc/self/io";
   auto d = screens::read_colour_config();
   ASSERT_TRUE(d);
   EXPECT_EQ(d->heading_attr, 112);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_LT(*bytes_read() - *before, 1 << 20) << "of a file of " << 80 * junk.size() << " bytes";
 }
 
 std::string lines(int n, const char* end = "\n") {
