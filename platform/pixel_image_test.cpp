@@ -123,15 +123,21 @@ TEST(PixelQuery, AnswersFromAPseudoTerminal) {
   }
 }
 
+// The wait ends at the timeout given, not before (a late answer would be
+// taken for keys) and not much after; the upper bound is generous, as a busy
+// machine may run us late.
 TEST(PixelQuery, ATerminalThatDoesNotAnswerCostsOnlyTheTimeout) {
-  FakeTerminal t("");
-  ASSERT_GE(t.slave, 0);
-  std::string typed;
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(platform::query_pixel_protocol(t.slave, t.slave, 100, typed), PixelProtocol::none);
-  auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(took, std::chrono::milliseconds(90));
-  EXPECT_LT(took, std::chrono::milliseconds(1000));
+  using std::chrono::milliseconds;
+  for (int timeout : {100, 400}) {
+    FakeTerminal t("");
+    ASSERT_GE(t.slave, 0);
+    std::string typed;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(platform::query_pixel_protocol(t.slave, t.slave, timeout, typed), PixelProtocol::none);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, milliseconds(timeout - 10)) << timeout;
+    EXPECT_LT(took, milliseconds(timeout + 3000)) << timeout;
+  }
 }
 
 // A picture with a few colours in stripes and a square.

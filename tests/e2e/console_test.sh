@@ -16,22 +16,16 @@ e2e_keys M-x;  e2e_wait_for "key ext 45 #3"
 e2e_keys Escape; e2e_wait_for "key chr 27 #4"
 e2e_keys C-z;  e2e_wait_for "no key (Ctrl-Z)"
 
-# Ctrl-S holds the list until the next key, which only resumes it. Held is
-# when the line count stops changing before the list is done, then stays.
-list_lines() { e2e_screen | grep -c "list line" || true; }
+# Ctrl-S holds the list until the next key, which only resumes it: the
+# screen stands still before the list is done, and stays so.
 e2e_keys l
 e2e_wait_for "list line 2"
 e2e_keys C-s
-held=$(list_lines)
-for ((i = 0; i < 40; i++)); do
-  sleep 0.5
-  now=$(list_lines)
-  [ "$now" = "$held" ] && break
-  held=$now
-done
+e2e_wait_still
 e2e_screen | grep -q "list done" && fail "Ctrl-S did not hold the output"
+held=$(e2e_screen)
 sleep 1
-[ "$(list_lines)" = "$held" ] || fail "Ctrl-S did not hold the output"
+[ "$(e2e_screen)" = "$held" ] || fail "Ctrl-S did not hold the output"
 e2e_keys a
 e2e_wait_for "list done" 10
 # The next key read is the sixth: the one that resumed was not read.

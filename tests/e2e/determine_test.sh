@@ -97,7 +97,8 @@ e2e_wait_for "Enter Food 1:"
 e2e_keys r y e Enter n a v Enter Enter Enter Enter Enter Enter Enter
 e2e_wait_for " lobster " 10
 e2e_keys C-s
-sleep 0.3
+e2e_wait_still
+e2e_screen | grep -qF "SPACE BAR:RE-ENTER" && fail "Ctrl-S did not hold the list"
 held=$(e2e_screen)
 sleep 1.5
 [ "$(e2e_screen)" = "$held" ] || fail "Ctrl-S did not hold the list"

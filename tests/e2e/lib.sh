@@ -133,6 +133,20 @@ e2e_wait_for() {
   fail "screen never showed: $text"
 }
 
+# e2e_wait_still: waits until the screen stays the same for a second (a
+# held output, say), so that what follows is not checked too early.
+e2e_wait_still() {
+  local i before now
+  before=$(e2e_screen)
+  for ((i = 0; i < 20; i++)); do
+    sleep 1
+    now=$(e2e_screen)
+    [ "$now" = "$before" ] && return 0
+    before=$now
+  done
+  fail "the screen never stood still"
+}
+
 # e2e_wait_exit [SECONDS]: waits for the program to end; prints its status.
 e2e_wait_exit() {
   local limit=${1:-10} i
