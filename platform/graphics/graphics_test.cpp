@@ -293,6 +293,8 @@ TEST_F(PngFolder, EveryPresentedPageIsSavedAndReadsBack) {
   g.line(50, 359, 50, 120);
   g.line(50, 359, 600, 359);
   g.bar3d(70, 263, 140, 359, 5, true);
+  g.move_to(56, 422);
+  g.out_text("  With:  tofu   rye   navy beans");
   g.present("tofu rye navy beans");
 
   EXPECT_EQ(files(), std::vector<std::string>{"tofu_rye_navy_beans.png"});  // no temporary left behind
@@ -314,6 +316,19 @@ TEST_F(PngFolder, EveryPresentedPageIsSavedAndReadsBack) {
   EXPECT_EQ(at(50, 200), 0x00aaaau);   // vertical axis
   EXPECT_EQ(at(300, 359), 0x00aaaau);  // base line
   EXPECT_EQ(at(300, 200), 0x0000aau);  // background
+  // Every pixel is the page's, in its palette colour.
+  const Raster page = rasterise(g.page());
+  int wrong = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (at(x, y) != rgb_of(page.at(x, y)) && ++wrong <= 5)
+        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << at(x, y) << " for colour "
+                      << std::dec << page.at(x, y);
+  EXPECT_EQ(wrong, 0);
+  int text_pixels = 0;
+  for (int y = 422; y < 430; ++y)
+    for (int x = 56; x < 56 + 8 * 33; ++x) text_pixels += page.ink_at(x, y) == Ink::text;
+  EXPECT_GT(text_pixels, 100) << "the text is on the page";
 
   g.clear_device();
   g.present("second");
