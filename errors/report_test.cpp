@@ -253,7 +253,7 @@ TEST(FacilityErrorReport, UnderTheFullReportItKeepsThatReportIntact) {
   // The echo fails while the full report waits for its key.
   r.term.key(Key::chr('x'));
   bool nested_done = false;
-  int id = errors::add_report_cleanup([&] {
+  errors::ReportCleanup nested([&] {
     if (nested_done) return;
     nested_done = true;
     platform::Screen before = r.con.screen();
@@ -264,7 +264,6 @@ TEST(FacilityErrorReport, UnderTheFullReportItKeepsThatReportIntact) {
   });
   r.term.type(" ");
   errors::error_report(r.con, 7002);
-  errors::remove_report_cleanup(id);
   EXPECT_TRUE(nested_done);
   EXPECT_FALSE(r.con.exists(26));
 }
@@ -273,12 +272,13 @@ TEST(ReportCleanups, BothReportsRunThemUntilRemoved) {
   WorkDir dir;
   Rig r;
   int runs = 0;
-  int id = errors::add_report_cleanup([&] { ++runs; });
-  r.term.type("  ");
-  errors::error_report(r.con, 7002);
-  errors::facility_error_report(r.con, 7002);
-  EXPECT_EQ(runs, 2);
-  errors::remove_report_cleanup(id);
+  {
+    errors::ReportCleanup counting([&] { ++runs; });
+    r.term.type("  ");
+    errors::error_report(r.con, 7002);
+    errors::facility_error_report(r.con, 7002);
+    EXPECT_EQ(runs, 2);
+  }
   r.term.type(" ");
   errors::error_report(r.con, 7002);
   EXPECT_EQ(runs, 2);
@@ -304,7 +304,7 @@ TEST(GuardedRun, OnlyRunTimeErrorsAreCaughtAndReported) {
 TEST(GuardedRun, AnErrorWhileReportingEndsWithItsLowByte) {
   WorkDir dir;
   Rig r;
-  int id = errors::add_report_cleanup([] { throw RuntimeError(platform::err::access_denied); });
+  errors::ReportCleanup failing([] { throw RuntimeError(platform::err::access_denied); });
   try {
     errors::guarded_run(r.con, [] { throw RuntimeError(7002); });
     FAIL() << "the program did not end";
@@ -312,7 +312,6 @@ TEST(GuardedRun, AnErrorWhileReportingEndsWithItsLowByte) {
     EXPECT_EQ(e.status, 7005 & 0xFF);
     EXPECT_EQ(e.notice, "nutrimix: run-time error 7005 while reporting an error");
   }
-  errors::remove_report_cleanup(id);
 }
 
 }  // namespace

@@ -22,15 +22,6 @@ std::optional<long> ask_count(platform::Console& con) {
   return *n;
 }
 
-// Takes the report cleanup away again however the run ends.
-struct ReportCleanup {
-  explicit ReportCleanup(int id) : id(id) {}
-  ~ReportCleanup() { errors::remove_report_cleanup(id); }
-  ReportCleanup(const ReportCleanup&) = delete;
-  ReportCleanup& operator=(const ReportCleanup&) = delete;
-  int id;
-};
-
 }  // namespace
 
 void find_patterns(platform::Console& con, const platform::UserMenuRequest& req) {
@@ -53,7 +44,7 @@ void find_patterns(platform::Console& con, const platform::UserMenuRequest& req)
   // phrase with large counts can be many times the size of the text.
   {
     platform::File out("pattern", platform::File::Mode::append);
-    ReportCleanup cleanup(errors::add_report_cleanup([&out] { out.close(); }));
+    errors::ReportCleanup cleanup([&out] { out.close(); });
     std::string head(7, ' ');
     head += "\r\n";
     head.append(74, ' ');
