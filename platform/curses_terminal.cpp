@@ -213,6 +213,29 @@ attr_t curses_attrs(const CellStyle& s) {
   return a;
 }
 
+// What a program run from the command shell can leave switched on, put
+// back before curses takes the terminal again: curses sends only what it
+// believes has changed, so a line-drawing set, wrap off or mouse reports
+// would stay under its feet. Terminfo's own forms first, then the ANSI
+// modes that terminfo entries often lack (a set can be switched both ways).
+// The alternate screen needs nothing here: curses enters it again, and
+// leaving it first would move the cursor where the next shell starts.
+std::string shell_leftovers_reset() {
+  std::string out;
+  emit(out, cap("rmacs"));
+  emit(out, cap("cnorm"));
+  emit(out, cap("rmkx"));
+  const char* cup = cap("cup");
+  if (cup != nullptr && std::strncmp(cup, "\x1b[", 2) == 0) {
+    out += "\x0f\x1b(B";                                 // G0 in use, and ASCII in G0
+    out += "\x1b[?7h";                                   // wrap at the right margin
+    out += "\x1b[?2004l";                                // bracketed paste
+    out += "\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?9l";  // mouse reports
+    out += "\x1b[?1006l\x1b[?1015l\x1b[?1005l";          // and their encodings
+  }
+  return out;
+}
+
 bool is_utf8_locale() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
@@ -541,6 +564,9 @@ void CursesTerminal::suspend() {
 
 void CursesTerminal::resume() {
   if (!open_ || !suspended_) return;
+  std::string reset = shell_leftovers_reset();
+  std::fflush(stdout);
+  write_all(STDOUT_FILENO, reset.data(), reset.size());
   reset_prog_mode();
   suspended_ = false;
   g_suspended = 0;

@@ -87,7 +87,8 @@ e2e_data_dir() {
   echo "$E2E_DIR/run"
 }
 
-# e2e_start DIR COMMAND...: runs the command in DIR in a new pane. When it
+# e2e_start DIR COMMAND...: runs the command in DIR in a new pane, with a
+# HOME of the test's own and no Pantry directory setting. When it
 # ends, its exit status lands in $E2E_DIR/status and the terminal modes
 # (stty -g) before and after in $E2E_DIR/stty.before and stty.after; the
 # pane stays so that the last screen can still be read.
@@ -96,8 +97,11 @@ e2e_start() {
   shift
   local cmd
   printf -v cmd '%q ' "$@"
+  mkdir -p "$E2E_DIR/home"
   cat >"$E2E_DIR/wrap.sh" <<WRAP
 cd $(printf %q "$dir")
+export HOME=$E2E_DIR/home
+unset NUTRIMIX_HOME XDG_DATA_HOME
 stty -g > $E2E_DIR/stty.before
 $cmd
 echo \$? > $E2E_DIR/status.tmp
