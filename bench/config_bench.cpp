@@ -4,32 +4,26 @@
 // every line would cost at the least.
 //   config_bench
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/files.h"
 #include "screens/config.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 struct HugeFile {
-  std::filesystem::path dir, file;
+  testing_support::TempDir dir{false};
+  std::string file = dir / "colorcfg.dat";
   HugeFile() {
-    char tmpl[] = "/tmp/nutrimix_bench_XXXXXX";
-    if (::mkdtemp(tmpl) == nullptr) std::abort();
-    dir = tmpl;
-    file = dir / "colorcfg.dat";
     std::string junk;
     for (int k = 0; k < (1 << 18); ++k) junk += "12\n";
     std::ofstream out(file, std::ios::binary);
     out << "30\n27\n112\n";
     for (int k = 0; k < 80; ++k) out << junk;
   }
-  ~HugeFile() { std::filesystem::remove_all(dir); }
 };
 
 const HugeFile& huge_file() {
@@ -38,7 +32,7 @@ const HugeFile& huge_file() {
 }
 
 void BM_ColourConfigOfAHugeFile(benchmark::State& state) {
-  const std::string path = huge_file().file.string();
+  const std::string path = huge_file().file;
   for (auto _ : state) {
     auto d = screens::read_colour_config(path);
     benchmark::DoNotOptimize(d);
@@ -46,7 +40,7 @@ void BM_ColourConfigOfAHugeFile(benchmark::State& state) {
 }
 
 void BM_TheSameFileReadWhole(benchmark::State& state) {
-  const std::string path = huge_file().file.string();
+  const std::string path = huge_file().file;
   for (auto _ : state) {
     platform::File f(path, platform::File::Mode::read);
     std::string all = f.read_all();

@@ -16,6 +16,7 @@
 
 #include "platform/error.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace platform {
 namespace {
@@ -25,23 +26,6 @@ namespace fs = std::filesystem;
 // A fresh directory under /tmp for each test, removed afterwards.
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/nutrimix_files_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    // Unlock every directory a test made read-only, or removal fails.
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    for (auto it = fs::recursive_directory_iterator(dir_, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->is_directory(ec) && !it->is_symlink(ec))
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-    fs::remove_all(dir_, ec);
-  }
-
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
   void put(const std::string& name, const std::string& bytes) const {
@@ -65,7 +49,8 @@ class FilesTest : public ::testing::Test {
     return names;
   }
 
-  std::string dir_;
+  testing_support::TempDir tmp_{false};
+  std::string dir_ = tmp_.path().string();
 };
 
 // The run-time error number raised by f, or 0 when it raises none.
@@ -261,28 +246,39 @@ TEST_F(FilesTest, ErrorNumbers) {
 }
 
 // Read-only is the file's mode, so root too is refused.
+// A file with no write bit is refused to every user, root included; each
+// check runs as this process and as an unprivileged user in a child.
 TEST_F(FilesTest, ReadOnlyFilesAreDeniedToEveryUser) {
   put("ro", "keep");
   put("src", "new");
   ::chmod(path("ro").c_str(), 0444);
-  EXPECT_EQ(error_number([&] { delete_file(path("ro")); }), err::access_denied);
-  EXPECT_EQ(error_number([&] { save_file_atomically(path("ro"), "new"); }), err::access_denied);
-  EXPECT_EQ(error_number([&] { copy_file(path("src"), path("ro")); }), err::access_denied);
-  EXPECT_EQ(get("ro"), "keep");
+  ::chmod(dir_.c_str(), 0777);  // for the unprivileged user
+  auto checks = [&] {
+    EXPECT_EQ(error_number([&] { delete_file(path("ro")); }), err::access_denied);
+    EXPECT_EQ(error_number([&] { save_file_atomically(path("ro"), "new"); }), err::access_denied);
+    EXPECT_EQ(error_number([&] { copy_file(path("src"), path("ro")); }), err::access_denied);
+    EXPECT_EQ(get("ro"), "keep");
+  };
+  checks();
+  testing_support::run_checks_unprivileged(checks);
 }
 
+// A directory without write rights is the system's to refuse, so the
+// checks run as an unprivileged user (root would be let in).
 TEST_F(FilesTest, ReadOnlyPlacesAreDenied) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "root ignores permissions; FailedSaveLeavesTheOldFile covers a failed save";
   put("src", "new");
   ::mkdir(path("locked").c_str(), 0777);
   put("locked/diet", "old text");
   ::chmod(path("locked").c_str(), 0555);
-  EXPECT_EQ(error_number([&] { delete_file(path("locked/diet")); }), err::access_denied);
-  EXPECT_EQ(error_number([&] { save_file_atomically(path("locked/diet"), "new"); }), err::access_denied);
-  EXPECT_EQ(error_number([&] { copy_file(path("src"), path("locked/diet")); }), err::access_denied);
+  ::chmod(dir_.c_str(), 0755);  // for the unprivileged user
+  testing_support::run_checks_unprivileged([&] {
+    EXPECT_EQ(error_number([&] { delete_file(path("locked/diet")); }), err::access_denied);
+    EXPECT_EQ(error_number([&] { save_file_atomically(path("locked/diet"), "new"); }), err::access_denied);
+    EXPECT_EQ(error_number([&] { copy_file(path("src"), path("locked/diet")); }), err::access_denied);
+    EXPECT_EQ(get("locked/diet"), "old text");
+    EXPECT_EQ(error_number([&] { File(path("locked/other"), File::Mode::write); }), err::access_denied);
+  });
   EXPECT_EQ(get("locked/diet"), "old text");
-  EXPECT_EQ(error_number([&] { File(path("locked/other"), File::Mode::write); }), err::access_denied);
 }
 
 TEST_F(FilesTest, WriteErrorsRaiseAtWriteOrClose) {
@@ -572,35 +568,21 @@ TEST_F(FilesTest, RunShellReportsExitStatus) {
     ::chmod(path(name).c_str(), 0755);
     return path(name);
   };
-  const char* saved = std::getenv("SHELL");
-  std::string old_shell = saved ? saved : "";
-  struct Restore {
-    std::string value;
-    bool had;
-    ~Restore() {
-      if (had) {
-        ::setenv("SHELL", value.c_str(), 1);
-      } else {
-        ::unsetenv("SHELL");
-      }
-    }
-  } restore{old_shell, saved != nullptr};
-
-  ::setenv("SHELL", script("exit3", "exit 3").c_str(), 1);
+  tmp_.set_env("SHELL", script("exit3", "exit 3"));
   EXPECT_EQ(run_shell(), 3);
 
-  ::setenv("SHELL", path("no-such-shell").c_str(), 1);
+  tmp_.set_env("SHELL", path("no-such-shell"));
   EXPECT_EQ(run_shell(), 127);
 
   // A signal ignored here must be back to its default in the shell.
   auto old_handler = ::signal(SIGUSR1, SIG_IGN);
-  ::setenv("SHELL", script("usr1", "kill -USR1 $$\nexit 0").c_str(), 1);
+  tmp_.set_env("SHELL", script("usr1", "kill -USR1 $$\nexit 0"));
   int status = run_shell();
   ::signal(SIGUSR1, old_handler);
   EXPECT_EQ(status, 128 + SIGUSR1);
 
   // No arguments: the shell sees an empty command line.
-  ::setenv("SHELL", script("args", "exit $#").c_str(), 1);
+  tmp_.set_env("SHELL", script("args", "exit $#"));
   EXPECT_EQ(run_shell(), 0);
 }
 

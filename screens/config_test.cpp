@@ -9,14 +9,14 @@
 #include "platform/error.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
-#include "tests/support/work_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using screens::ConfigFile;
 using testing_support::rows_match;
 using testing_support::ScriptedTerminal;
-using testing_support::WorkDir;
+using testing_support::TempDir;
 
 struct ColourCase {
   const char* name;
@@ -46,7 +46,7 @@ TEST(ColourConfig, LinesAreWholeNumbersByTheExactRule) {
       {"empty file", "", false},
       {"binary", std::string("\0\x01\xff\n\x7f\n\n", 7), false},
   };
-  WorkDir dir;
+  TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     dir.put("colorcfg.dat", c.bytes);
@@ -71,7 +71,7 @@ std::optional<long long> bytes_read() {
 }
 
 TEST(ColourConfig, OnlyThreeLinesAreReadOfAHugeFile) {
-  WorkDir dir;
+  TempDir dir;
   // Some twenty million short lines after the three: reading them all
   // would take seconds (bench/config_bench times it).
   std::string junk;
@@ -96,7 +96,7 @@ std::string lines(int n, const char* end = "\n") {
 }
 
 TEST(HeadingConfig, TwelveLinesByTheLineRule) {
-  WorkDir dir;
+  TempDir dir;
   struct Case {
     const char* name;
     std::string bytes;
@@ -119,7 +119,7 @@ TEST(HeadingConfig, TwelveLinesByTheLineRule) {
 }
 
 TEST(HeadingConfig, BlankLinesAndAnEmptyTwelfthLineCount) {
-  WorkDir dir;
+  TempDir dir;
   dir.put("headcfg.dat", "\n\n  x  \n\n\n\n\n\n\n\n\n\n");
   auto h = screens::read_heading_config();
   ASSERT_TRUE(h);
@@ -160,7 +160,7 @@ std::vector<std::string> heading_screen() {
 TEST(MissingConfigFile, ScreenOnThePlainScreenThenOneKeyEndsWithStatusZero) {
   for (ConfigFile which : {ConfigFile::colour, ConfigFile::heading}) {
     SCOPED_TRACE(which == ConfigFile::colour ? "colorcfg.dat" : "headcfg.dat");
-    WorkDir dir;
+    TempDir dir;
     ScriptedTerminal term;
     platform::Console con(term);
     term.key(platform::Key::ext(platform::key::f1));  // any key will do
@@ -182,7 +182,7 @@ TEST(MissingConfigFile, ScreenOnThePlainScreenThenOneKeyEndsWithStatusZero) {
 }
 
 TEST(MissingConfigFile, PresentFileCompletesWithoutAKeyAndADirectoryIsNoFile) {
-  WorkDir dir;
+  TempDir dir;
   ScriptedTerminal term;
   platform::Console con(term);
   dir.put("colorcfg.dat", "");

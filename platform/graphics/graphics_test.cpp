@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "platform/error.h"
 #include "platform/graphics/png.h"
+#include "tests/support/temp_dir.h"
 
 namespace platform::graphics {
 namespace {
@@ -91,19 +91,20 @@ TEST(Settings, ReadFromTheEnvironment) {
       {"9x", std::nullopt, false},
       {"", std::nullopt, false},
   };
+  testing_support::TempDir scope(false);
   for (const auto& c : cases) {
     if (c.adapter)
-      setenv("NUTRIMIX_GRAPHICS_ADAPTER", c.adapter, 1);
+      scope.set_env("NUTRIMIX_GRAPHICS_ADAPTER", c.adapter);
     else
-      unsetenv("NUTRIMIX_GRAPHICS_ADAPTER");
+      scope.unset_env("NUTRIMIX_GRAPHICS_ADAPTER");
     Settings s = Settings::from_environment();
     EXPECT_EQ(s.adapter, c.forced) << (c.adapter ? c.adapter : "(unset)");
     EXPECT_EQ(s.no_adapter, c.none) << (c.adapter ? c.adapter : "(unset)");
   }
-  unsetenv("NUTRIMIX_GRAPHICS_ADAPTER");
-  setenv("NUTRIMIX_GRAPH_DIR", "/tmp/pages", 1);
+  scope.unset_env("NUTRIMIX_GRAPHICS_ADAPTER");
+  scope.set_env("NUTRIMIX_GRAPH_DIR", "/tmp/pages");
   EXPECT_EQ(Settings::from_environment().png_dir, "/tmp/pages");
-  unsetenv("NUTRIMIX_GRAPH_DIR");
+  scope.unset_env("NUTRIMIX_GRAPH_DIR");
   EXPECT_EQ(Settings::from_environment().png_dir, "");
 }
 
@@ -266,19 +267,14 @@ TEST(PngNames, OnlyLettersDigitsDashAndUnderscore) {
 
 class PngFolder : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string t = (fs::temp_directory_path() / "nutrimix-png-XXXXXX").string();
-    ASSERT_NE(mkdtemp(t.data()), nullptr);
-    dir = t;
-  }
-  void TearDown() override { fs::remove_all(dir); }
   std::vector<std::string> files() const {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
   }
-  fs::path dir;
+  testing_support::TempDir tmp_{false};
+  fs::path dir = tmp_.path();
 };
 
 TEST_F(PngFolder, EveryPresentedPageIsSavedAndReadsBack) {
