@@ -45,7 +45,11 @@ int g_pipe[2] = {-1, -1};
 termios g_saved_modes;
 char g_reset[512];  // sgr0, cnorm, rmcup: the display back to normal
 std::size_t g_reset_len = 0;
+char g_paste_on[32], g_paste_off[32];  // bracketed paste on and off; empty: not sent
+std::size_t g_paste_on_len = 0, g_paste_off_len = 0;
+volatile std::sig_atomic_t g_pasting = 0;  // bracketed paste is on
 void (*volatile g_hook)() = nullptr;
+void (*volatile g_report_hook)() = nullptr;
 
 // Every signal whose default is to end the process: each would otherwise
 // leave the terminal raw.
@@ -73,6 +77,8 @@ void restore_terminal() {
   if (!g_active) return;
   g_active = 0;
   if (g_suspended) return;  // the shell's child owns the terminal now
+  if (g_pasting) write_all(STDOUT_FILENO, g_paste_off, g_paste_off_len);
+  g_pasting = 0;
   write_all(STDOUT_FILENO, g_reset, g_reset_len);
   tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
 }
@@ -87,20 +93,37 @@ void die_of(int sig) {
   raise(sig);
 }
 
+// The emergency hook once, whichever signal comes first; its report once
+// the terminal is the user's again.
+void run_hook() {
+  static volatile std::sig_atomic_t hook_ran = 0;
+  if (hook_ran) return;
+  hook_ran = 1;
+  if (auto fn = g_hook) fn();
+}
+
+void report_after_restore() {
+  static volatile std::sig_atomic_t reported = 0;
+  if (reported) return;
+  reported = 1;
+  if (auto fn = g_report_hook) fn();
+}
+
 void on_fatal_signal(int sig) {
   int saved_errno = errno;
-  static volatile std::sig_atomic_t hook_ran = 0;
-  if (!hook_ran) {
-    hook_ran = 1;
-    if (auto fn = g_hook) fn();
-  }
+  run_hook();
   restore_terminal();
+  report_after_restore();
   die_of(sig);
   errno = saved_errno;
 }
 
 void on_crash_signal(int sig, siginfo_t* info, void*) {
+  // The hook uses only system calls on memory prepared beforehand; after a
+  // fault that memory may be what is damaged, which at worst ends us here.
+  run_hook();
   restore_terminal();
+  report_after_restore();
   // A fault from an instruction happens again when we return, now under the
   // old disposition (a sanitizer's report, or a core dump); a signal that
   // was sent must be sent again.
@@ -340,6 +363,21 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   emit(reset, cap("rmcup"));
   g_reset_len = std::min(reset.size(), sizeof g_reset);
   std::memcpy(g_reset, reset.data(), g_reset_len);
+  // The terminal's own strings for bracketed paste where terminfo has them;
+  // else xterm's, which terminals that do not know it ignore. The Linux
+  // console has no paste to mark.
+  std::string paste_on, paste_off;
+  emit(paste_on, cap("BE"));
+  emit(paste_off, cap("BD"));
+  if (paste_on.empty() || paste_off.empty()) {
+    paste_on = paste_off = "";
+    if (std::strncmp(term, "linux", 5) != 0) paste_on = "\x1b[?2004h", paste_off = "\x1b[?2004l";
+  }
+  g_paste_on_len = paste_on.size() < sizeof g_paste_on ? paste_on.size() : 0;
+  g_paste_off_len = paste_off.size() < sizeof g_paste_off ? paste_off.size() : 0;
+  std::memcpy(g_paste_on, paste_on.data(), g_paste_on_len);
+  std::memcpy(g_paste_off, paste_off.data(), g_paste_off_len);
+  g_pasting = 0;
 
   g_suspended = 0;
   g_active = 1;
@@ -355,8 +393,9 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   return t;
 }
 
-void CursesTerminal::set_emergency_hook(void (*fn)()) {
+void CursesTerminal::set_emergency_hook(void (*fn)(), void (*report)()) {
   g_hook = fn;
+  g_report_hook = report;
 }
 
 CursesTerminal::~CursesTerminal() {
@@ -519,6 +558,21 @@ void CursesTerminal::drop_image() {
   }
 }
 
+void CursesTerminal::set_bracketed_paste(bool on) {
+  paste_wanted_ = on;
+  if (open_ && !suspended_) send_paste_mode(on);
+}
+
+void CursesTerminal::send_paste_mode(bool on) {
+  if ((g_pasting != 0) == on) return;
+  std::fflush(stdout);
+  if (on)
+    write_all(STDOUT_FILENO, g_paste_on, g_paste_on_len);
+  else
+    write_all(STDOUT_FILENO, g_paste_off, g_paste_off_len);
+  g_pasting = on ? 1 : 0;
+}
+
 void CursesTerminal::draw_notice() {
   werase(stdscr);
   if (rows_ > 0 && cols_ > 0) mvwaddnstr(stdscr, 0, 0, too_small_notice, cols_);
@@ -556,6 +610,7 @@ void CursesTerminal::resize() {
 void CursesTerminal::suspend() {
   if (!open_ || suspended_) return;
   drop_image();
+  send_paste_mode(false);  // a shell of the user's own gets a plain terminal
   def_prog_mode();
   endwin();
   suspended_ = true;
@@ -572,6 +627,7 @@ void CursesTerminal::resume() {
   g_suspended = 0;
   decoder_.reset();
   cursor_shown_ = -1;
+  if (paste_wanted_) send_paste_mode(true);
   resize();  // repaints everything, at the size the terminal has now
 }
 
@@ -610,6 +666,7 @@ std::string CursesTerminal::plain_redraw(int term_rows, int term_cols) const {
 void CursesTerminal::close() {
   if (!open_) return;
   drop_image();
+  send_paste_mode(false);
   if (!suspended_) endwin();
   // endwin has left the alternate screen; the program's last screen goes
   // back up on the normal one so that it stays after we are gone.

@@ -4,6 +4,8 @@
 # found.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libgtest-dev tmux man-db dpkg-dev)
+# The benchmarks (NUTRIMIX_BENCH=1): Google Benchmark, and vim to compare with.
+[ "${NUTRIMIX_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev vim)
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
   cat <<'LIST'

@@ -29,6 +29,8 @@ class TempDir {
   std::string get(const std::string& name) const;
   void remove(const std::string& name) const;
   bool has(const std::string& name) const;
+  // The names in the directory, sorted, hidden ones (temporary files) included.
+  std::vector<std::string> entries() const;
 
   // data/ of the repository ($NUTRIMIX_DATA when set), and its files
   // copied in.
