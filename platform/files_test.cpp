@@ -494,13 +494,18 @@ TEST(FilesSystem, CommandTail) {
 }
 
 TEST(FilesSystem, DateAndTimeAreLocal) {
-  std::time_t before = std::time(nullptr);
-  Date d = today();
-  Time t = time_now();
-  std::time_t after = std::time(nullptr);
+  // Read again when the minute turned meanwhile: it cannot turn twice.
+  std::time_t before, after;
+  Date d;
+  Time t;
+  do {
+    before = std::time(nullptr);
+    d = today();
+    t = time_now();
+    after = std::time(nullptr);
+  } while (before / 60 != after / 60);
   std::tm tm{};
   ::localtime_r(&before, &tm);
-  if (before / 60 != after / 60) GTEST_SKIP() << "the minute changed while reading the clock";
   EXPECT_EQ(d.year, tm.tm_year + 1900);
   EXPECT_EQ(d.month, tm.tm_mon + 1);
   EXPECT_EQ(d.day, tm.tm_mday);

@@ -32,16 +32,20 @@ e2e_stop() {
     [ -z "$left" ] && break
     sleep 0.05
   done
-  for sid in $panes; do
-    for pid in $(pgrep -s "$sid" || true); do kill -s KILL "$pid" 2>/dev/null || true; done
-  done
+  if [ -n "$left" ]; then
+    for sid in $panes; do
+      for pid in $(pgrep -s "$sid" || true); do kill -s KILL "$pid" 2>/dev/null || true; done
+    done
+  fi
   rm -f "$TMUX_TMPDIR/tmux-$(id -u)/$E2E_SOCKET"
 }
 
 e2e_cleanup() {
   local status=$? pid
   trap - EXIT
-  for pid in $(pgrep -P "$E2E_WATCHDOG" || true) "$E2E_WATCHDOG"; do kill -s TERM "$pid" 2>/dev/null || true; done
+  if [ -n "${E2E_WATCHDOG:-}" ]; then
+    for pid in $(pgrep -P "$E2E_WATCHDOG" || true) "$E2E_WATCHDOG"; do kill -s TERM "$pid" 2>/dev/null || true; done
+  fi
   e2e_stop
   rm -rf "$E2E_DIR"
   exit "$status"
