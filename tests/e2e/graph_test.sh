@@ -34,12 +34,13 @@ e2e_expect_row 3 "  cent"
 e2e_expect_row 20 "         Calories       Sodium      Cholesterol     Fiber        Protein"
 e2e_expect_row 22 "         With:  tofu   rye   navy beans"
 e2e_expect_row 24 "         PRESS 'e' TO END; RETURN KEY TO CONTINUE GRAPHS"
-e2e_row 6 | grep -q "^ 100 -█" || fail "no 100 mark on the axis"
-e2e_row 13 | grep -q "^  50 -█" || fail "no 50 mark on the axis"
+e2e_row 6 | grep -q "^ 100 -│" || fail "no 100 mark on the axis"
+e2e_row 13 | grep -q "^  50 -│" || fail "no 50 mark on the axis"
 # The PNG signature, then the header chunk: 640 x 480, 8-bit RGB.
 png=$pngs/tofu_rye_navy_beans.png
 [ -f "$png" ] || fail "page not saved as a PNG"
-header=$(head -c 26 "$png" | od -An -tx1 | tr -d ' \n')
+header=$(head -c 26 "$png" | od -An -tx1 | tr -d ' 
+')
 [ "$header" = 89504e470d0a1a0a0000000d4948445200000280000001e00802 ] ||
   fail "not a 640 x 480 RGB PNG: $header"
 

@@ -40,12 +40,18 @@ e2e_stop() {
   rm -f "$TMUX_TMPDIR/tmux-$(id -u)/$E2E_SOCKET"
 }
 
+# e2e_on_exit COMMAND: also run at the end, for what a script starts
+# outside tmux.
+E2E_ON_EXIT=()
+e2e_on_exit() { E2E_ON_EXIT+=("$1"); }
+
 e2e_cleanup() {
-  local status=$? pid
+  local status=$? pid hook
   trap - EXIT
   if [ -n "${E2E_WATCHDOG:-}" ]; then
     for pid in $(pgrep -P "$E2E_WATCHDOG" || true) "$E2E_WATCHDOG"; do kill -s TERM "$pid" 2>/dev/null || true; done
   fi
+  for hook in "${E2E_ON_EXIT[@]}"; do "$hook" || true; done
   e2e_stop
   rm -rf "$E2E_DIR"
   exit "$status"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The end-to-end library itself: however a script ends (done, failed,
 # terminated, over its time limit while waiting in any way), its tmux server,
-# the processes of its panes, its watchdog and its socket are gone after it.
+# the processes of its panes, its watchdog, what it handed to e2e_on_exit and
+# its socket are gone after it.
 source "$(dirname "$0")/lib.sh"
 
 lib=$(realpath "$(dirname "$0")/lib.sh")
@@ -33,6 +34,11 @@ cases=(
   "failed|60|$waits|fail 'on purpose'|1|FAIL: on purpose"
   "terminated|60|$waits|kill -s TERM \$\$; sleep 5|143|"
   "pane ignores the hangup|60|$deaf|exit 0|0|"
+  "a process of its own outside tmux|60|$waits|sleep 300 &
+own=\$!
+stop_own() { kill \"\$own\"; }
+e2e_on_exit stop_own
+exit 0|0|"
   "restarted|60|$waits|old=\$(tmux -L \"\$E2E_SOCKET\" display-message -p '#{pid}')
 e2e_restart \"\$E2E_DIR\" bash -c \"\$PANE\"
 e2e_wait_for ready
