@@ -73,13 +73,14 @@ WRAP
     -e bash "$XT_DIR/wrap.sh" 2>"$XT_DIR/xterm.err" &
   XT_PID=$!
   local wid="" i
-  for ((i = 0; i < 100; i++)); do
-    wid=$(xdotool search --pid "$XT_PID" 2>/dev/null | head -n 1 || true)
-    [ -n "$wid" ] && break
+  # Found before it is mapped, a window cannot take the focus yet: on a
+  # busy machine, wait for it to show.
+  for ((i = 0; i < 200; i++)); do
+    wid=$(xdotool search --onlyvisible --pid "$XT_PID" 2>/dev/null | head -n 1 || true)
+    [ -n "$wid" ] && xdotool windowfocus --sync "$wid" 2>/dev/null && return 0
     sleep 0.05
   done
-  [ -n "$wid" ] || xterm_fail "no xterm window"
-  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+  xterm_fail "no xterm window that takes the focus"
 }
 
 # xterm_wait_for TEXT [SECONDS]: waits until the program has sent TEXT.
