@@ -60,17 +60,32 @@ int points_width(std::u32string_view points) {
   return points.find(U'\uFE0F') != std::u32string_view::npos ? 2 : 1;
 }
 
-// A code point alone in its cluster.
+// A code point alone in its cluster: one look at its properties.
 CellGlyph single_glyph(char32_t cp) {
   if (cp < 0x20) return {0x2400 + cp, 1};
   if (cp == 0x7F) return {0x2421, 1};
   if (cp < 0x7F) return {cp, 1};
-  if (is_control(cp) || is_sign_worthy(cp)) return {replacement, 1};
-  if (is_mark(cp)) {
-    char32_t pair[2] = {dotted_circle, cp};
-    return {cluster_char(std::u32string_view(pair, 2)), 1};
+  if (is_control(cp) || is_bidi_control(cp)) return {replacement, 1};
+  const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(cp));
+  switch (p->category) {
+    case UTF8PROC_CATEGORY_CN:
+    case UTF8PROC_CATEGORY_CS:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+      return {replacement, 1};
+    case UTF8PROC_CATEGORY_CF:
+      if (p->charwidth == 0) return {replacement, 1};
+      break;
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME: {
+      char32_t pair[2] = {dotted_circle, cp};
+      return {cluster_char(std::u32string_view(pair, 2)), 1};
+    }
+    default:
+      break;
   }
-  return {cp, code_point_width(cp)};
+  return {cp, p->charwidth == 2 ? 2 : 1};
 }
 
 }  // namespace

@@ -505,6 +505,20 @@ void Console::write(std::string_view text) {
   gather_input();
 }
 
+void Console::write_cells(std::u32string_view cells) {
+  if (!echo_->paused) {
+    std::string text;
+    for (char32_t c : cells) append_cell_text(text, c);
+    echo_text(text);
+  }
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (cells[i] == wide_tail) continue;
+    put_glyph(cells[i], i + 1 < cells.size() && cells[i + 1] == wide_tail ? 2 : 1);
+  }
+  sync_cursor();
+  gather_input();
+}
+
 void Console::write_int(long long v) {
   write(std::to_string(v));
 }

@@ -77,6 +77,9 @@ class Console {
   int cursor_row() const;
   int cursor_col() const;
   void write(std::string_view text);  // UTF-8; '\n' is a line end
+  // Cell characters (screen.h) as they are, a wide one followed by its
+  // tail: for text already cut into cells, such as the editor's rows.
+  void write_cells(std::u32string_view cells);
   void write_int(long long v);
   void write_char(char c);
   void newline();

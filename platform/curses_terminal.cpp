@@ -553,6 +553,11 @@ void CursesTerminal::draw() {
 CursesTerminal::CellText CursesTerminal::cell_text(char32_t ch, int width) const {
   CellText t;
   static_assert(CCHARW_MAX < sizeof t.text / sizeof t.text[0]);
+  if (ch >= 0x20 && ch < 0x7F) {  // the common case, the same in every locale
+    t.text[0] = static_cast<wchar_t>(ch);
+    t.pad = width == 2;
+    return t;
+  }
   if (is_cluster(ch)) {
     std::u32string_view points = cluster_points(ch);
     bool fits = !points.empty() && points.size() <= CCHARW_MAX && !width_doubtful(ch) &&

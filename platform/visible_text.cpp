@@ -11,20 +11,6 @@ char32_t decode_char(std::string_view s, std::size_t& i) {
   return decode_utf8(s, i);
 }
 
-std::size_t char_length(std::string_view s, std::size_t i) {
-  if (i >= s.size()) return 0;
-  std::size_t j = i;
-  decode_char(s, j);
-  return j - i;
-}
-
-char32_t shown_glyph(char32_t cp) {
-  if (cp < 0x20) return 0x2400 + cp;
-  if (cp == 0x7F) return 0x2421;
-  if (cp >= 0x80 && cp < 0xA0) return 0xFFFD;
-  return cp;
-}
-
 std::string visible_text(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -213,8 +213,9 @@ void EditorState::keep_cursor_visible(bool centre) {
   }
   int col = column_of(cursor_);
   // Both halves of a wide character under the cursor, where the view has room.
-  int width = cursor_ < line_end_of(cursor_) && cols_ > 1 ? column_of(next_char(cursor_)) - col : 1;
-  width = std::clamp(width, 1, 2);
+  int width = 1;
+  if (cols_ > 1 && cursor_ < line_end_of(cursor_) && text_.at(cursor_) != '\t')
+    width = cluster_width(text_.slice(cursor_, next_char(cursor_) - cursor_));
   if (col < left_) left_ = col;
   if (col + width > left_ + cols_) left_ = col + width - cols_;
 }
