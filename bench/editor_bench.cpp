@@ -15,7 +15,8 @@
 //   hook   the memory while a user-menu entry runs on 100 MiB;
 //   wide   10 MiB of ASCII beside 10 MiB of Japanese (two cells a
 //          character): the first screen and a key typed, moved over and
-//          paged in the middle of each.
+//          paged in the middle of each ("wide ascii" or "wide japanese":
+//          one of them, for a profiler).
 //   cmake --preset bench
 //   ninja -C build-bench editor_bench && build-bench/editor_bench [open keys long undo f10 esc hook]
 #include <sys/resource.h>
@@ -501,11 +502,14 @@ void hook_100(const std::string& path, int runs) {
 
 // The first screen and the cost of keys in the middle of 10 MiB of narrow
 // and of wide text, each run afresh.
-void wide_text(int runs) {
+void wide_text(int runs, bool ascii, bool japanese) {
   struct Kind {
     const char* name;
     std::string text;
-  } kinds[] = {{"ASCII", make_text(10)}, {"Japanese", make_wide_text(10)}};
+  };
+  std::vector<Kind> kinds;
+  if (ascii) kinds.push_back({"ASCII", make_text(10)});
+  if (japanese) kinds.push_back({"Japanese", make_wide_text(10)});
   const std::string middle = std::to_string(10 * 1024 * 1024 / 62 / 2);
   struct Group {
     const char* what;
@@ -576,7 +580,11 @@ int main(int argc, char** argv) {
   if (want("f10")) save_100(paths[2], 7);
   if (want("esc")) quit_100(paths[2], 11);
   if (want("hook")) hook_100(paths[2], 5);
-  if (want("wide")) wide_text(11);
+  if (want("wide")) {
+    bool one = std::find(wanted.begin(), wanted.end(), "ascii") != wanted.end() ||
+               std::find(wanted.begin(), wanted.end(), "japanese") != wanted.end();
+    wide_text(11, !one || want("ascii"), !one || want("japanese"));
+  }
   for (const auto& p : paths) ::unlink(p.c_str());
   ::unlink((work_dir + "/vim_time").c_str());
   ::rmdir(work_dir.c_str());

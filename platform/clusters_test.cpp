@@ -152,6 +152,18 @@ TEST(ConsoleWide, WritingOverEitherHalfOfAWideCharacterBlanksTheOther) {
   }
 }
 
+// Cells handed over as they are keep the same promises as text.
+TEST(ConsoleWide, CellsWrittenAsTheyAreWrapAWideCharacterWhole) {
+  ScriptedTerminal term;
+  Console con{term};
+  con.make_window({1, 7, 0, "", 0, 0, 3, 3});
+  const char32_t row[] = {U'a', U'b', U'日', platform::wide_tail, U'c', U'本', platform::wide_tail};
+  con.write_cells(std::u32string_view(row, 7));
+  EXPECT_EQ(cells(con.screen(), 0, 0, 3), "ab ");
+  EXPECT_EQ(cells(con.screen(), 1, 0, 3), "日>c");
+  EXPECT_EQ(cells(con.screen(), 2, 0, 3), "本> ");
+}
+
 TEST(ConsoleWide, AWindowsEdgeNeverSplitsAWideCharacterAndRemovalPutsItBack) {
   ScriptedTerminal term;
   Console con{term};

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -511,9 +512,27 @@ void Console::write_cells(std::u32string_view cells) {
     for (char32_t c : cells) append_cell_text(text, c);
     echo_text(text);
   }
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (cells[i] == wide_tail) continue;
-    put_glyph(cells[i], i + 1 < cells.size() && cells[i + 1] == wide_tail ? 2 : 1);
+  // As many cells as the row has room for go in at once; a wide character
+  // that the row's end would cut goes through put_glyph, which wraps it.
+  std::array<Cell, screen_cols> run;
+  for (std::size_t i = 0; i < cells.size();) {
+    int& cc = current_ ? current_->cc : plain_col_;
+    const int cols = current_ ? current_->cols : screen_cols;
+    const std::uint8_t attr = current_ ? current_->attr : 7;
+    std::size_t take = std::min(cells.size() - i, static_cast<std::size_t>(cols - cc));
+    if (take > 0 && i + take < cells.size() && cells[i + take] == wide_tail) --take;
+    if (cells[i] == wide_tail) take = 0;  // a tail without its character
+    if (take == 0) {
+      bool wide = i + 1 < cells.size() && cells[i + 1] == wide_tail;
+      if (cells[i] != wide_tail) put_glyph(cells[i], wide ? 2 : 1);
+      i += wide ? 2 : 1;
+      continue;
+    }
+    for (std::size_t k = 0; k < take; ++k) run[k] = Cell{cells[i + k], attr, false};
+    put_cells(current_ ? current_->cr : plain_row_, cc, run.data(), static_cast<int>(take));
+    cc += static_cast<int>(take);
+    i += take;
+    if (cc >= cols) line_feed();
   }
   sync_cursor();
   gather_input();
