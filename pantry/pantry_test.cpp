@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "pantry/find_patterns.h"
+#include "pantry/store.h"
 #include "platform/error.h"
 #include "platform/visible_text.h"
 #include "tests/support/file_faults.h"
@@ -70,7 +71,8 @@ struct Rig {
     con.make_window({20, 0x17, 0, "", 4, 1, 19, 78});
   }
   std::string full(const std::string& name) const { return dir / name; }
-  void pass() { pantry::pantry_pass(con, actions); }
+  std::string last;
+  void pass() { pantry::pantry_pass(con, actions, last); }
   const platform::Screen& pass_until_keys_run_out() {
     EXPECT_THROW(pass(), testing_support::ScriptExhausted);
     return term.last_shown;
@@ -181,10 +183,15 @@ TEST(PantryPass, HeadingsByTheKeywordTable) {
 // saved shows where that was in the rest of the file.
 TEST(PantryPass, StartPositions) {
   const std::string body = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n";
+  // A first line that is not a position line stays, under a new one.
   struct Case {
     std::string first;
     std::size_t marker_in_body;
-  } cases[] = {{"20   ", 20 - 7}, {"Shopping", 20 - 10}, {"  57", 57 - 6}, {"12abc", 20 - 7}};
+    bool kept;
+  } cases[] = {
+      {"20   ", 20 - 7, false}, {"57   ", 57 - 7, false}, {"Shopping", 20 - 10, true}, {"  57", 20 - 6, true},
+      {"12abc", 20 - 7, true},  {"2026", 20 - 6, true},   {"57  ", 20 - 6, true},
+  };
   for (const auto& c : cases) {
     Rig r;
     r.dir.put("file", c.first + "\r\n" + body);
@@ -193,8 +200,10 @@ TEST(PantryPass, StartPositions) {
     std::string saved = r.dir.get("file");
     std::string want_body = body;
     want_body.insert(c.marker_in_body, "|");
+    if (c.kept) want_body = c.first + "\r\n" + want_body;
     ASSERT_GE(saved.size(), want_body.size());
     EXPECT_EQ(saved.substr(saved.size() - want_body.size()), want_body) << c.first;
+    EXPECT_TRUE(pantry::is_position_line(saved.substr(0, saved.find_first_of("\r\n")))) << c.first;
   }
 }
 
