@@ -269,9 +269,34 @@ EditorState::Row EditorState::row_at(std::size_t off) const {
   std::size_t ls = line_start(off), le = line_end_of(off);
   off = std::min(off, le);
   auto [begin, end] = stretch_of(ls, le, off);
-  r = row_from(begin, begin == ls ? 0 : column_of(begin), ls, le, end);
-  while (off >= r.end && !(r.last && off == r.end)) r = row_from(r.end, r.end_col, ls, le, end);
-  return r;
+  const std::vector<Row>& rows = stretch_rows(ls, le, begin, end);
+  // The last row starting at or before off: after a blank hanging at the
+  // line's end, the empty row there.
+  auto after = std::upper_bound(rows.begin(), rows.end(), off,
+                                [](std::size_t o, const Row& row) { return o < row.start; });
+  return *(after - 1);
+}
+
+const std::vector<EditorState::Row>& EditorState::stretch_rows(std::size_t ls, std::size_t le,
+                                                               std::size_t begin, std::size_t end) const {
+  constexpr std::size_t kept = 8;
+  if (stretches_version_ != text_.version() || stretches_cols_ != cols_) {
+    stretches_.clear();
+    stretches_version_ = text_.version();
+    stretches_cols_ = cols_;
+  }
+  for (auto& k : stretches_)
+    if (k.begin == begin) return k.rows;
+  if (stretches_.size() >= kept) stretches_.erase(stretches_.begin());
+  StretchRows& k = stretches_.emplace_back();
+  k.begin = begin;
+  Row r = row_from(begin, begin == ls ? 0 : column_of(begin), ls, le, end);
+  k.rows.push_back(r);
+  while (!r.last && !(r.end >= end && end < le)) {
+    r = row_from(r.end, r.end_col, ls, le, end);
+    k.rows.push_back(r);
+  }
+  return k.rows;
 }
 
 std::optional<EditorState::Row> EditorState::next_row(const Row& r) const {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -236,6 +237,11 @@ class EditorState {
     std::size_t ls = 0, le = 0, stretch_end = 0;  // its line, and where its stretch ends (wrap only)
   };
   Row row_at(std::size_t off) const;
+  // Every row of a stretch, remembered for a few stretches until the text
+  // or the view's width changes: keys that stay near the cursor walk the
+  // stretch once.
+  const std::vector<Row>& stretch_rows(std::size_t ls, std::size_t le, std::size_t begin,
+                                       std::size_t end) const;
   std::optional<Row> next_row(const Row& r) const;
   std::optional<Row> prev_row(const Row& r) const;
   Row row_from(std::size_t start, int col, std::size_t ls, std::size_t le, std::size_t stretch_end) const;
@@ -266,6 +272,13 @@ class EditorState {
   int goal_col_ = -1;  // kept over up and down moves
   History history_;
   mutable LineColumns columns_;
+  struct StretchRows {
+    std::size_t begin = 0;
+    std::vector<Row> rows;
+  };
+  mutable std::vector<StretchRows> stretches_;
+  mutable std::uint64_t stretches_version_ = 0;
+  mutable int stretches_cols_ = 0;
 };
 
 }  // namespace platform
