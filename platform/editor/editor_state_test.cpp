@@ -88,9 +88,9 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) {
   *os << c.what;
 }
-std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+std::string name_of(const char* what) {
   std::string name;
-  for (const char* p = info.param.what; *p; ++p) {
+  for (const char* p = what; *p; ++p) {
     bool word = std::isalnum(static_cast<unsigned char>(*p)) != 0;
     if (word)
       name += *p;
@@ -99,6 +99,9 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
   }
   while (!name.empty() && name.back() == '_') name.pop_back();
   return name;
+}
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  return name_of(info.param.what);
 }
 
 class KeyScripts : public ::testing::TestWithParam<Case> {};
@@ -555,6 +558,10 @@ void PrintTo(const Case& c, std::ostream* os) {
   *os << c.what;
 }
 
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  return name_of(info.param.what);
+}
+
 class WordWrap : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WordWrap, ShowsLongLinesOverRowsBrokenAfterBlanks) {
@@ -599,7 +606,8 @@ INSTANTIATE_TEST_SUITE_P(
               "e"},
              7,
              1,
-             0}));
+             0}),
+    case_name);
 
 // Up and Down go by shown rows and keep the column on the screen; the
 // header's line and column stay those of the text.
