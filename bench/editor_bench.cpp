@@ -8,6 +8,8 @@
 // Then, each repeated and given as min / median / max:
 //   long   a typed key at the end of a 20 MB line and at the end of a short
 //          line of the same text, and the ratio of the two;
+//   wrap   the same with word wrap on (Ctrl-K O), and Down through the
+//          rows at the end of the 20 MB line;
 //   undo   F7 on a 10 MiB block, Ctrl-Z, Ctrl-Y and Ctrl-Z again;
 //   f10    F10 and the save after one typed key on 100 MiB, time and peak
 //          memory, beside vim -u NONE -N doing the same with :w;
@@ -296,8 +298,8 @@ std::vector<Clock::time_point> timed_run(std::string text, const std::vector<Key
 }
 
 // A typed key at the end of a 20 MB line against one at the end of a short
-// line of the same text.
-void long_line(int runs) {
+// line of the same text; with wrap, shown over rows.
+void long_line(int runs, bool wrap) {
   std::string text = "20   \r\n";
   text += "a short line\r\n";
   const char* words[] = {"beans ", "rice ", "tofu\t", "milk ", "cheese ", "wheat ", "corn "};
@@ -305,10 +307,12 @@ void long_line(int runs) {
   text += "\r\nthe end\r\n";
   const int typed = 40;
   std::vector<double> at_short, at_long, ratios;
-  std::printf("a typed key at a line's end, the %zu-byte text:\n", text.size());
+  std::printf("a typed key at a line's end, the %zu-byte text%s:\n", text.size(),
+              wrap ? ", word wrap on" : "");
   for (int r = 0; r < runs; ++r) {
     for (int where = 0; where < 2; ++where) {
       std::vector<Key> keys = {Key::ext(key::ctrl_home), Key::ext(key::down)};
+      if (wrap) keys.insert(keys.begin(), {Key::chr(11), Key::chr('o')});
       if (where == 1) keys.push_back(Key::ext(key::down));
       keys.push_back(Key::ext(key::end));
       std::size_t first = keys.size();
@@ -426,8 +430,9 @@ void quit_100(const std::string& path, int runs) {
     std::string got = in_child(
         [&](std::FILE* out) {
           BenchTerminal term;
+          auto read_as = platform::identity_of(path);
           platform::EditorResult res = edit(read_file(path), term, {Key::chr(key::esc)});
-          pantry::store_position(path, res.position);
+          if (read_as) pantry::store_position(path, res.position, *read_as);
           std::fprintf(out, "%f", ms_between(term.waits.back(), Clock::now()));
         },
         peak);
@@ -494,7 +499,8 @@ int main(int argc, char** argv) {
     std::printf("keystrokes (each followed by a full redraw):\n");
     for (std::size_t i = 0; i < sizes.size(); ++i) keystrokes(paths[i], sizes[i]);
   }
-  if (want("long")) long_line(11);
+  if (want("long")) long_line(11, false);
+  if (want("wrap")) long_line(11, true);
   if (want("undo")) undo_block(11);
   if (want("f10")) save_100(paths[2], 7);
   if (want("esc")) quit_100(paths[2], 11);
