@@ -538,7 +538,7 @@ void EditorScreen::replace() {
   if (!answer) return;
   std::string needle = answer->empty() ? last_search_ : *answer;
   if (needle.empty()) return;
-  auto with = prompt("Replace " + visible_text(needle) + " with: ");
+  auto with = prompt("Replace " + fit_cells(visible_text(needle), 30) + " with: ");
   if (!with) return;
   last_search_ = needle;
   const std::u32string folded = case_folded(needle);
