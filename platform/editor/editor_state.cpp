@@ -907,6 +907,16 @@ void EditorState::insert_as_block(std::string_view bytes) {
 // start of what "é" folds to.
 std::size_t EditorState::match_end(std::size_t off, const std::u32string& folded) const {
   std::size_t k = 0, end = npos;
+  // ASCII on both sides is compared in place: most candidates fail here.
+  std::string_view c = text_.chunk_at(off);
+  std::size_t i = 0;
+  for (; k < folded.size() && i < c.size() && static_cast<unsigned char>(c[i]) < 0x80 && folded[k] < 0x80;
+       ++i, ++k) {
+    char32_t b = static_cast<unsigned char>(c[i]);
+    if ((b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b) != folded[k]) return npos;
+  }
+  if (k == folded.size()) return off + i;
+  off += i;
   char32_t f[max_folded];
   each_char(text_, off, text_.size(), [&](std::size_t at, std::string_view ch) {
     std::size_t i = 0;
