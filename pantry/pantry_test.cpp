@@ -52,11 +52,7 @@ struct Rig {
   pantry::MenuActions actions;
 
   Rig() {
-    const char* env = std::getenv("NUTRIMIX_DATA");
-    std::filesystem::path data = (env && *env)
-                                     ? std::filesystem::path(env)
-                                     : std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
-    std::filesystem::copy_file(data / "ERRMSG.ERR", dir.path() / "ERRMSG.ERR");
+    std::filesystem::copy_file(TempDir::data_dir() / "ERRMSG.ERR", dir.path() / "ERRMSG.ERR");
     con.make_window({10, 0x17, 0x1F, " PLATEWISE ", 0, 0, 25, 80});
     con.make_window({13, 0x17, 0x1F, "THE PANTRY", 0, 0, 24, 80});
     con.make_window({14, 0x1E, 0x1F, " DIRECTORY ", 4, 9, 17, 62});
@@ -363,25 +359,21 @@ TEST(PantryFaults, AFailedRenameLeavesTheOldFile) {
   Rig r;
   const std::string old = "20      \r\nold text\r\n";
   r.dir.put("info", old);
-  auto chattr = [&](const char* how, const std::string& name) {
-    return std::system(("chattr " + std::string(how) + " " + r.full(name) + " 2>/dev/null").c_str()) == 0;
-  };
   // An immutable file cannot be replaced, not even by root.
   r.dir.put("probe", "");
-  if (!chattr("+i", "probe")) GTEST_SKIP() << "no immutable files here";
-  chattr("-i", "probe");
+  if (!TempDir::set_immutable(r.full("probe"))) GTEST_SKIP() << "no immutable files here";
+  TempDir::set_immutable(r.full("probe"), false);
   r.dir.remove("probe");
   std::string at_check;
-  r.actions[0] = [&](platform::Console&, const UserMenuRequest&) { chattr("+i", "info"); };
+  r.actions[0] = [&](platform::Console&, const UserMenuRequest&) { TempDir::set_immutable(r.full("info")); };
   r.actions[1] = [&](platform::Console&, const UserMenuRequest&) {
     at_check = r.dir.get("info");
-    chattr("-i", "info");
+    TempDir::set_immutable(r.full("info"), false);
   };
   r.term.type("info\r").type("NEW").key(ext(key::alt_f1)).type("1");
   r.term.key(fkey(10)).type(" ");  // the save fails: the report, then the editor
   r.term.key(ext(key::alt_f1)).type("2").key(fkey(10));
   r.pass();
-  chattr("-i", "info");
   EXPECT_EQ(at_check, old);
   EXPECT_EQ(r.dir.get("info"), "23      \r\nold text\r\nNEW");
 }
