@@ -11,6 +11,7 @@
 //   wrap   the same with word wrap on (Ctrl-K O), and Down through the
 //          rows at the end of the 20 MB line;
 //   undo   F7 on a 10 MiB block, Ctrl-Z, Ctrl-Y and Ctrl-Z again;
+//   search F3 with case folding to the last line of 100 MiB;
 //   f10    F10 and the save after one typed key on 100 MiB, time and peak
 //          memory, beside vim -u NONE -N doing the same with :w;
 //   esc    Esc and the stored position on an unchanged 100 MiB file;
@@ -332,6 +333,24 @@ void long_line(int runs, bool wrap) {
   print_spread("ratio, 20 MB line / short line", ratios, "");
 }
 
+// F3 over 100 MiB to a word that only the last line holds, in capitals:
+// the search with case folding and the repaint of the place found.
+void search_100(int runs) {
+  const std::string text = make_text(100) + "CR\xC3\x88ME at the end\r\n";
+  std::vector<double> ms;
+  std::printf("F3 to the last line of a 100 MiB text:\n");
+  for (int r = 0; r < runs; ++r) {
+    std::vector<Key> keys = {Key::ext(key::f(3))};
+    for (char32_t c : std::u32string(U"cr\u00E8me")) keys.push_back(Key::chr(c));
+    keys.push_back(Key::chr(key::enter));
+    const std::size_t enter = keys.size() - 1;
+    keys.push_back(Key::chr(key::esc));
+    auto waits = timed_run(text, keys);
+    ms.push_back(ms_between(waits[enter], waits[enter + 1]));
+  }
+  print_spread("F3 \"cr\u00E8me\" to the end", ms, "ms");
+}
+
 // F7 on a 10 MiB block of a 20 MiB text, then Ctrl-Z, Ctrl-Y and Ctrl-Z.
 void undo_block(int runs) {
   std::string text = make_text(20);
@@ -502,6 +521,7 @@ int main(int argc, char** argv) {
   if (want("long")) long_line(11, false);
   if (want("wrap")) long_line(11, true);
   if (want("undo")) undo_block(11);
+  if (want("search")) search_100(7);
   if (want("f10")) save_100(paths[2], 7);
   if (want("esc")) quit_100(paths[2], 11);
   if (want("hook")) hook_100(paths[2], 5);
