@@ -179,14 +179,15 @@ TEST(PantryPass, HeadingsByTheKeywordTable) {
 // saved shows where that was in the rest of the file.
 TEST(PantryPass, StartPositions) {
   const std::string body = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n";
-  // A first line that is not a position line stays, under a new one.
+  // A first line that is not a position line stays, under a new one; a
+  // number in it still gives the start, as it always did.
   struct Case {
     std::string first;
     std::size_t marker_in_body;
     bool kept;
   } cases[] = {
-      {"20   ", 20 - 7, false}, {"57   ", 57 - 7, false}, {"Shopping", 20 - 10, true}, {"  57", 20 - 6, true},
-      {"12abc", 20 - 7, true},  {"2026", 20 - 6, true},   {"57  ", 20 - 6, true},
+      {"20   ", 20 - 7, false}, {"57   ", 57 - 7, false}, {"Shopping", 20 - 10, true}, {"  57", 57 - 6, true},
+      {"12abc", 20 - 7, true},  {"12", 12 - 4, true},     {"57  ", 57 - 6, true},
   };
   for (const auto& c : cases) {
     Rig r;

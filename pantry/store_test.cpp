@@ -17,19 +17,26 @@ using pantry::position_change;
 using pantry::start_position;
 using testing_support::TempDir;
 
-// Only the form the program writes is a position line: a whole number and
-// at least three blanks. A bare number is the user's ("2026", "12").
-TEST(StartPosition, APositionLineGivesItsNumberElse20) {
+// The start position is read from any whole number with blanks around it,
+// as it always was; only the form the program writes is a position line
+// that a store may write over (a bare number is the user's: "2026", "12").
+TEST(StartPosition, AWholeNumberWithBlanksAroundItElse20) {
   struct Case {
     const char* line;
     long want;
+    bool position_line;
   } cases[] = {
-      {"20   ", 20},   {"144    ", 144}, {"57   ", 57},    {"7          ", 7}, {"100000   ", 100000},
-      {"2026", 20},    {"12", 20},       {"57  ", 20},     {"  57", 20},       {"  57   ", 20},
-      {"-3   ", 20},   {"+5   ", 20},    {"Shopping", 20}, {"", 20},           {"   ", 20},
-      {"12 eggs", 20}, {"57   x", 20},   {"57  \t ", 20},  {"12abc", 20},
+      {"20   ", 20, true},         {"144    ", 144, true},  {"57   ", 57, true},    {"7          ", 7, true},
+      {"100000   ", 100000, true}, {"2026", 2026, false},   {"12", 12, false},      {"57  ", 57, false},
+      {"  57", 57, false},         {"  57   ", 57, false},  {"-3", -3, false},      {"-3   ", -3, false},
+      {"+5   ", 20, false},        {"Shopping", 20, false}, {"", 20, false},        {"   ", 20, false},
+      {"12 eggs", 20, false},      {"57   x", 20, false},   {"57  \t ", 20, false}, {"\t5", 20, false},
+      {"5-", 20, false},           {"- 5", 20, false},      {"12abc", 20, false},   {"100000", 100000, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(start_position(c.line), c.want) << '"' << c.line << '"';
+  for (const auto& c : cases) {
+    EXPECT_EQ(start_position(c.line), c.want) << '"' << c.line << '"';
+    EXPECT_EQ(pantry::is_position_line(c.line), c.position_line) << '"' << c.line << '"';
+  }
 }
 
 // Each case: the file's start, the cursor's offset, and the file's start
@@ -53,11 +60,12 @@ TEST(PositionChange, StoresThePositionWithoutCostingAWord) {
       {"a number on its own is the user's", "12\nx", 1, "7    \n12\nx"},
       {"two blanks are not enough", "57  \nx", 1, "7    \n57  \nx"},
       {"blanks before the number", "  57\r\nx", 2, "9    \r\n  57\r\nx"},
-      {"a blank line is the user's", "   \nabc", 4, "11    \n   \nabc"},
+      {"a blank line holds no word: written over", "   \nabc", 4, "4    \nabc"},
+      {"an empty first line grows", "\r\nabc", 4, "4    \r\nabc"},
       {"the user's words get a line above them", "Shopping\r\nmilk", 12, "20    \r\nShopping\r\nmilk"},
       {"LF line ends stay LF", "Shopping\nmilk", 12, "19    \nShopping\nmilk"},
       {"a number followed by words is words", "12 eggs\r\n", 3, "11    \r\n12 eggs\r\n"},
-      {"an empty text", "", 0, "7    \r\n"},
+      {"an empty text", "", 0, "0    "},
       {"no line end at all", "Shopping", 3, "11    \r\nShopping"},
       {"a position line without a line end", "20   ", 20, "20    "},
   };
@@ -69,7 +77,7 @@ TEST(PositionChange, StoresThePositionWithoutCostingAWord) {
     // Read back, the line gives the number stored.
     std::string first = got.substr(0, got.find_first_of("\r\n"));
     EXPECT_EQ(start_position(first), ch.position) << c.what;
-    if (ch.replace == 0) {
+    if (ch.text.find('\n') != std::string::npos) {
       // A line put above the words moves the cursor with the text it was on.
       EXPECT_EQ(ch.position, c.position + static_cast<long>(ch.text.size())) << c.what;
       if (static_cast<std::size_t>(c.position) < c.head.size()) {
@@ -102,7 +110,7 @@ TEST(StorePosition, LooksWithoutWritingUnlessTheNumberChanges) {
       {"a year is the user's", "2026\r\nplan\r\n", 3, "2026\r\nplan\r\n", untouched},
       {"the user's words", "Shopping\r\nmilk\r\n", 12, "Shopping\r\nmilk\r\n", untouched},
       {"a number followed by words", "12 eggs\n", 3, "12 eggs\n", untouched},
-      {"a blank line is the user's", "       \r\nabc", 20, "       \r\nabc", untouched},
+      {"a blank line is a position line", "       \r\nabc", 20, "20     \r\nabc", in_place},
       {"a line too short grows", "20   \nabc", 21, "21    \nabc", saved_whole},
   };
   for (const auto& c : cases) {
