@@ -352,7 +352,8 @@ TEST_F(Utilities, AFailingUtilityIsReportedOverTheEditorAndEditingGoesOn) {
     r.term.record_shows = true;
     r.term.type("diet\r").key(testing_support::ext(platform::key::alt_f1)).type(std::to_string(c.entry));
     r.term.type(c.answers).type(" ").type("more ").key(testing_support::ext(platform::key::f10));
-    pantry::pantry_pass(r.con, pantry::menu_actions(pantry::pantry_actions()));
+    std::string last;
+    pantry::pantry_pass(r.con, pantry::menu_actions(pantry::pantry_actions()), last);
     bool reported = false;
     for (const platform::Screen& s : r.term.shown)
       reported = reported ||

@@ -11,6 +11,13 @@ char32_t decode_char(std::string_view s, std::size_t& i) {
   return decode_utf8(s, i);
 }
 
+std::size_t char_length(std::string_view s, std::size_t i) {
+  if (i >= s.size()) return 0;
+  std::size_t j = i;
+  decode_char(s, j);
+  return j - i;
+}
+
 std::string visible_text(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -3,8 +3,9 @@
 # Elsewhere (no dpkg-query) it lists them and goes on when their tools are
 # found.
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libutf8proc-dev libgtest-dev tmux man-db dpkg-dev
-  locales xvfb xterm xdotool x11-apps netpbm fonts-dejavu-core fonts-unifont)
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libutf8proc-dev libgtest-dev tmux
+  man-db dpkg-dev locales xvfb xterm xdotool x11-apps netpbm fonts-dejavu-core
+  fonts-unifont)
 # The benchmarks (NUTRIMIX_BENCH=1): Google Benchmark, and vim to compare with.
 [ "${NUTRIMIX_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev vim)
 
