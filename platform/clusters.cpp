@@ -117,6 +117,15 @@ std::size_t cluster_end(std::string_view s, std::size_t i) {
   return j;
 }
 
+bool always_breaks(char32_t prev, char32_t next) {
+  // Only rules about the next one's class, and a prefix mark before it,
+  // keep two characters together; the others need a look further back.
+  auto next_class = utf8proc_get_property(static_cast<utf8proc_int32_t>(next))->boundclass;
+  auto prev_class = utf8proc_get_property(static_cast<utf8proc_int32_t>(prev))->boundclass;
+  return (next_class == UTF8PROC_BOUNDCLASS_OTHER || next_class == UTF8PROC_BOUNDCLASS_CONTROL) &&
+         prev_class != UTF8PROC_BOUNDCLASS_PREPEND && !(prev == U'\r' && next == U'\n');
+}
+
 std::size_t cluster_start(std::string_view s, std::size_t i) {
   std::size_t start = 0;
   for (std::size_t p = 0; p < s.size() && p <= i; p = cluster_end(s, p)) start = p;

@@ -29,6 +29,11 @@ std::size_t cluster_end(std::string_view s, std::size_t i);
 // start of s.
 std::size_t cluster_start(std::string_view s, std::size_t i);
 
+// Whether a cluster always ends between these two code points, whatever
+// came before the first: true for most pairs, which saves finding clusters
+// from a known start.
+bool always_breaks(char32_t prev, char32_t next);
+
 // How a cluster shows in cells: the cell character (see screen.h) and the
 // cells it takes, 1 or 2. Signs for what is not shown as itself: C0
 // controls as control pictures (U+2400 + c), DEL as U+2421, C1 controls,

@@ -149,6 +149,10 @@ std::size_t EditorState::next_char(std::size_t off) const {
 std::size_t EditorState::cluster_before_or_at(std::size_t off) const {
   std::size_t ls = line_start(off);
   if (off == ls) return off;
+  // Most places are told by the code points around them.
+  std::size_t point = off;
+  while (point > ls && !starts_code_point(text_, point)) --point;
+  if (point == ls || sure_cluster_start(point)) return point;
   sync_columns();
   std::size_t p = columns_.before_offset(ls, off).off;
   for (;;) {
@@ -157,6 +161,28 @@ std::size_t EditorState::cluster_before_or_at(std::size_t off) const {
     p = n;
     if (p == off) return p;
   }
+}
+
+// Whether the code point at off starts a cluster, told from it and the
+// one before alone; false when that needs a walk.
+bool EditorState::sure_cluster_start(std::size_t off) const {
+  auto b = static_cast<unsigned char>(text_.at(off)), a = static_cast<unsigned char>(text_.at(off - 1));
+  if (b < 0x80 && a < 0x80) return !(a == '\r' && b == '\n');
+  std::string next = text_.slice(off, 4);
+  std::size_t i = 0;
+  char32_t cp = decode_char(next, i);
+  char32_t before = 0xFFFD;  // a byte that is not UTF-8 ends its cluster
+  // The longest whole sequence that ends at off is the code point before.
+  for (std::size_t k = std::min<std::size_t>(4, off); k >= 1; --k) {
+    std::string s = text_.slice(off - k, k);
+    std::size_t j = 0;
+    char32_t c = decode_char(s, j);
+    if (j == k) {
+      before = c;
+      break;
+    }
+  }
+  return always_breaks(before, cp);
 }
 
 std::size_t EditorState::prev_char(std::size_t off) const {

@@ -223,6 +223,7 @@ class EditorState {
   void columns_edited(std::size_t off, std::size_t removed, std::size_t inserted, bool synced);
   void sync_columns() const;
   std::size_t cluster_before_or_at(std::size_t off) const;
+  bool sure_cluster_start(std::size_t off) const;
   LineColumns::Point walk(std::size_t ls, LineColumns::Point from, std::size_t to, int goal) const;
   std::size_t skip_forward(std::size_t p, bool word) const;
   std::size_t skip_back(std::size_t p, bool word) const;

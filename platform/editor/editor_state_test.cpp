@@ -574,6 +574,7 @@ TEST(EditorClusters, KeysMoveAndDeleteByWhatTheUserSees) {
       {"a letter typed before a lone mark takes it", "\u0301", 0, {"e"}, "e\u0301", 3, 2},
       {"Backspace after a joined mark takes both", "e", 1, {"\u0301", Bs}, "", 0, 1},
       {"overwrite replaces a whole character", "日x", 0, {Ins, "a"}, "ax", 1, 2},
+      {"a prefix sign and the digit after it are one character", "\u06001", 3, {Left}, "\u06001", 0, 1},
   };
   for (const auto& c : cases) {
     EditorState s(c.text, c.start, 10, 40);
