@@ -42,6 +42,9 @@ class KeyDecoder {
   // Forgets everything held back or decoded.
   void reset();
 
+  // Bytes held back now: a few at most, whatever the terminal sends.
+  std::size_t held() const { return held_.size(); }
+
  private:
   void parse(bool flush);
 
