@@ -1,0 +1,116 @@
+// The position line: the start position a first line gives, and both
+// stores (the position alone after Esc, the whole text after F10) on any
+// file and any cursor position, against what they may do to the file:
+// change only the position field of a first line that is a position line
+// (a whole number or blanks), or put one new position line above the
+// user's words; never anything else. Either way the stored number, read
+// back by the start-position rule, is the position the store reports.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pantry/store.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+// Blanks, an optional minus, at most 18 digits, blanks.
+bool whole_number(std::string_view s, long* value) {
+  std::size_t i = s.find_first_not_of(' ');
+  if (i == std::string_view::npos) return false;
+  bool minus = s[i] == '-';
+  if (minus) ++i;
+  std::size_t end = s.find_first_not_of("0123456789", i);
+  if (end == std::string_view::npos) end = s.size();
+  if (end == i || end - i > 18 || s.find_first_not_of(' ', end) != std::string_view::npos) return false;
+  long v = 0;
+  for (std::size_t k = i; k < end; ++k) v = v * 10 + (s[k] - '0');
+  *value = minus ? -v : v;
+  return true;
+}
+
+// The first line as the Pantry reads it: up to the first line feed, carriage
+// returns dropped.
+std::string first_line(std::string_view text) {
+  std::string line(text.substr(0, text.find('\n')));
+  std::erase(line, '\r');
+  return line;
+}
+
+long start_by_rule(std::string_view line) {
+  long v = 20;
+  return whole_number(line, &v) ? v : 20;
+}
+
+// The store's result against the text before it; position is what the store
+// says it wrote.
+void check_store(const std::string& before, const std::string& after, long cursor, long position) {
+  const std::string what =
+      fuzz::shown(before) + " with " + std::to_string(cursor) + " gave " + fuzz::shown(after);
+  const std::size_t nl = before.find('\n');
+  std::string line(before.substr(0, nl));
+  const bool crlf = !line.empty() && nl != std::string::npos && line.back() == '\r';
+  if (crlf) line.pop_back();
+  long ignored = 0;
+  const bool position_line = line.find_first_not_of(' ') == std::string::npos || whole_number(line, &ignored);
+
+  FUZZ_CHECK(start_by_rule(first_line(after)) == position, "the stored number reads back otherwise: " + what);
+  const std::size_t after_nl = after.find('\n');
+  std::string field(after.substr(0, after_nl));
+  if (!field.empty() && field.back() == '\r') field.pop_back();
+  if (position_line) {
+    // Only the field: the rest from the old line end on is the same, and
+    // the field is the number with at least four blanks.
+    FUZZ_CHECK(position == cursor, "the number is not the cursor's: " + what);
+    std::string_view rest_before = nl == std::string::npos ? "" : std::string_view(before).substr(nl);
+    std::string_view rest_after =
+        after_nl == std::string::npos ? "" : std::string_view(after).substr(after_nl);
+    FUZZ_CHECK(rest_before == rest_after, "more than the position line changed: " + what);
+    std::string number = std::to_string(cursor);
+    FUZZ_CHECK(field.compare(0, number.size(), number) == 0 && field.size() >= number.size() + 4 &&
+                   field.find_first_not_of(' ', number.size()) == std::string::npos,
+               "the field is not the number and blanks: " + what);
+    // The file keeps its length whenever the old line (and its CR) had room.
+    if (number.size() + 4 <= line.size() + (crlf ? 1 : 0))
+      FUZZ_CHECK(after.size() == before.size(), "the file changed its length: " + what);
+  } else {
+    // A new line above the user's words, ended as their first line is; the
+    // cursor moves down with the text.
+    FUZZ_CHECK(after_nl != std::string::npos && after.substr(after_nl + 1) == before,
+               "the user's words were not kept whole below one new line: " + what);
+    FUZZ_CHECK(position == cursor + static_cast<long>(after_nl + 1),
+               "the cursor did not move with the text: " + what);
+    bool new_crlf = after_nl > 0 && after[after_nl - 1] == '\r';
+    FUZZ_CHECK(new_crlf == (crlf || nl == std::string::npos),
+               "the new line ends otherwise than the text: " + what);
+    std::string number = std::to_string(position);
+    FUZZ_CHECK(field == number + "    ", "the new line is not the field: " + what);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Reader in(data, size);
+  const long cursor = static_cast<long>(in.number(0, 999'999'999'999'999));
+  const bool whole_text = in.flag();
+  const std::string before = in.rest();
+
+  const std::string line = first_line(before);
+  FUZZ_CHECK(pantry::start_position(line) == start_by_rule(line), "start position of " + fuzz::shown(line));
+
+  const std::string path = (fuzz::scratch_dir() / "pantryfile").string();
+  fuzz::put_file(path, before);
+  long position = cursor;
+  if (whole_text) {
+    std::string text = before;
+    pantry::store_text(path, text, position);
+    FUZZ_CHECK(fuzz::get_file(path) == text, "the file is not the text handed back");
+  } else {
+    pantry::store_position(path, cursor);
+    // The number written is the one the next edit starts from.
+    position = start_by_rule(first_line(fuzz::get_file(path)));
+  }
+  check_store(before, fuzz::get_file(path), cursor, position);
+  return 0;
+}
