@@ -14,6 +14,13 @@
 
 namespace testing_support {
 
+// The repository's data files: $NUTRIMIX_DATA, else data/ beside this folder.
+inline std::filesystem::path data_dir() {
+  const char* env = std::getenv("NUTRIMIX_DATA");
+  return (env && *env) ? std::filesystem::path(env)
+                       : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+}
+
 class WorkDir {
  public:
   WorkDir() : previous_(std::filesystem::current_path()) {
@@ -39,13 +46,9 @@ class WorkDir {
   }
   void remove(const std::string& name) const { std::filesystem::remove(dir_ / name); }
 
-  // The files of data/ ($NUTRIMIX_DATA, else data/ beside this folder).
+  // The files of data/.
   void copy_data() const {
-    const char* env = std::getenv("NUTRIMIX_DATA");
-    std::filesystem::path data =
-        (env && *env) ? std::filesystem::path(env)
-                      : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
-    for (const auto& e : std::filesystem::directory_iterator(data))
+    for (const auto& e : std::filesystem::directory_iterator(data_dir()))
       std::filesystem::copy_file(e.path(), dir_ / e.path().filename(),
                                  std::filesystem::copy_options::overwrite_existing);
   }

@@ -1,0 +1,440 @@
+#include "tests/soak/soak.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/console.h"
+#include "platform/error.h"
+#include "platform/keys.h"
+#include "tests/support/heap_use.h"
+#include "tests/support/scripted_terminal.h"
+#include "tests/support/work_dir.h"
+
+namespace testing_support {
+
+namespace {
+
+using platform::Key;
+namespace key = platform::key;
+
+// What the screen on view asks for, judged from its text.
+enum class Place {
+  menu,
+  food_entry,
+  group_prompt,
+  page_prompt,
+  line_prompt,
+  question,
+  editor,
+  file_list,
+  echo_switch,
+  other
+};
+constexpr std::array<const char*, 10> place_names = {
+    "menu",     "food entry", "group prompt", "page prompt", "line prompt",
+    "question", "editor",     "file list",    "echo switch", "other"};
+
+bool has(const std::string& text, const char* what) {
+  return text.find(what) != std::string::npos;
+}
+
+Place place_of(const platform::Screen& s) {
+  const std::string all = s.text();
+  const std::string row = s.row_text(s.cursor_row);
+  if (has(all, "PRINTER LOG")) return Place::echo_switch;
+  if (has(row, "(y/n)")) return Place::question;
+  for (const char* line : {"Enter the ", "Enter drive/directory",
+                           "Go to line:", "Search for:", "Read file:", "Write block to file:"})
+    if (has(all, line)) return Place::line_prompt;
+  if (has(all, "Space Bar") || has(all, "SPACE BAR") || has(all, "PRESS 'e'")) return Place::page_prompt;
+  if (has(all, "F1:Help F2:Goto")) return Place::editor;
+  if (has(all, "DIRECTORY")) return Place::file_list;
+  if (has(row, "Enter Food") || has(row, "Exclude Grp")) return Place::food_entry;
+  if (has(row, "FOOD GROUP")) return Place::group_prompt;
+  if (has(all, "Please enter your choice 1 through 6:")) return Place::menu;
+  return Place::other;
+}
+
+struct SoakFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+struct SoakDone {};
+
+constexpr std::int64_t hang_ms = 30 * 60 * 1000;
+constexpr long hang_polls = 1'000'000;
+constexpr long long heap_slack = 4096;  // a page
+constexpr long warm_up_keys = 100;
+constexpr int way_back_keys = 500;
+
+const char* const words[] = {"rye", "nav", "tun", "cod", "egg", "ric", "soy", "tof", "len",
+                             "oat", "bar", "mil", "che", "pea", "xyz", "r",   ""};
+const char group_letters[] = "mdlgvsan";
+
+class SoakTerminal : public ScriptedTerminal {
+ public:
+  SoakTerminal(unsigned seed, long keys, SoakReport& report) : rng_(seed), limit_(keys), report_(report) {}
+  platform::Console* con = nullptr;
+
+  std::optional<Key> read(int timeout_ms) override {
+    if (timeout_ms >= 0) {
+      if (++polls_ > hang_polls)
+        throw SoakFailure("hang: a million polls and timed waits without a wait for a key");
+      if (now - last_key_ms_ > hang_ms)
+        throw SoakFailure("hang: half an hour of the fake clock without a wait for a key");
+      // Now and then a key typed while the program writes or pauses.
+      if (timeout_ms > 0 && !keys_left() && report_.keys < limit_ && pick(40) == 0) {
+        static const Key during[] = {Key::chr(key::esc), Key::chr(' '), Key::chr(key::ctrl_s),
+                                     Key::ext(key::alt_p), Key::chr(key::enter)};
+        key_at(now + pick(static_cast<unsigned>(timeout_ms) + 1), during[pick(5)]);
+        count(1);
+      }
+      std::optional<Key> k = ScriptedTerminal::read(timeout_ms);
+      if (k) note(*k);
+      return k;
+    }
+    polls_ = 0;
+    last_key_ms_ = now;
+    std::vector<int>().swap(waits);  // the scripted terminal's own log
+    if (!keys_left()) plan();
+    if (!keys_left()) push(Key::chr(key::enter));  // an empty word was typed
+    Key k = *ScriptedTerminal::read(timeout_ms);
+    note(k);
+    return k;
+  }
+
+  // The last keys typed, oldest first.
+  std::string recent_keys() const {
+    std::ostringstream o;
+    for (std::size_t k = 0; k < recent_.size(); ++k) {
+      const Key& x = recent_[(recent_at_ + k) % recent_.size()];
+      if (x == Key{}) continue;
+      if (x.is_ext())
+        o << " ext" << int(x.scan) << (x.shift ? "+shift" : "");
+      else if (x.ch > 0x20 && x.ch < 0x7F)
+        o << " '" << static_cast<char>(x.ch) << "'";
+      else
+        o << " chr" << static_cast<unsigned long>(x.ch);
+    }
+    return o.str();
+  }
+
+ private:
+  unsigned pick(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(rng_); }
+  void count(long n) { report_.keys += n; }
+  void note(const Key& k) {
+    recent_[recent_at_] = k;
+    recent_at_ = (recent_at_ + 1) % recent_.size();
+  }
+  void push(const Key& k) {
+    key(k);
+    count(1);
+  }
+  void push_text(std::string_view s) {
+    for (char c : s) push(Key::chr(static_cast<unsigned char>(c)));
+  }
+  void push_word() { push_text(words[pick(std::size(words))]); }
+
+  // Keys for the wait that has come: the screen's own mostly, any now and then.
+  void plan() {
+    const Place p = place_of(last_shown);
+    ++report_.keys_by_screen[place_names[static_cast<std::size_t>(p)]];
+    if (p == Place::menu) at_menu();
+    if (report_.keys >= limit_) return way_back(p);
+    if (pick(20) == 0) return any_key();
+    switch (p) {
+      case Place::menu:
+        if (pick(60) == 0) return push(Key::chr('6'));
+        return push(Key::chr(static_cast<char32_t>('1' + pick(5))));
+      case Place::food_entry:
+        if (pick(4) == 0) return push(Key::chr(key::enter));
+        if (pick(10) == 0) return push(Key::chr(key::esc));
+        pick(3) == 0 ? push(Key::chr(static_cast<unsigned char>(group_letters[pick(8)]))) : push_word();
+        return push(Key::chr(key::enter));
+      case Place::group_prompt:
+        if (pick(8) == 0) return push(Key::chr(key::esc));
+        return push(Key::chr(static_cast<unsigned char>(group_letters[pick(8)])));
+      case Place::page_prompt:
+        return push(Key::chr(std::array<char32_t, 4>{U' ', U' ', U'e', key::esc}[pick(4)]));
+      case Place::line_prompt:
+        if (pick(3) == 0) push_text(std::to_string(pick(30)));
+        if (pick(2) == 0) push_word();
+        return push(Key::chr(pick(6) == 0 ? key::esc : key::enter));
+      case Place::question:
+        return push(Key::chr(pick(2) ? U'y' : U'n'));
+      case Place::editor:
+        return editor_key();
+      case Place::file_list:
+        if (pick(12) == 0) return push_word();
+        return push(std::array<Key, 7>{Key::ext(key::down), Key::ext(key::down), Key::ext(key::up),
+                                       Key::chr(key::enter), Key::chr(key::enter), Key::chr(key::esc),
+                                       Key::ext(key::pgdn)}[pick(7)]);
+      case Place::echo_switch:
+        return push(std::array<Key, 5>{Key::chr(key::enter), Key::ext(key::down), Key::ext(key::up),
+                                       Key::chr(key::esc), Key::ext(key::f10)}[pick(5)]);
+      case Place::other:
+        return any_key();
+    }
+  }
+
+  void editor_key() {
+    unsigned r = pick(100);
+    if (r < 35) return push(Key::chr(U"abcdefghijklmnopqrstuvwxyz  0123456789.,é€"[pick(42)]));
+    if (r < 43) return push(Key::chr(key::enter));
+    if (r < 48) return push(Key::chr(key::backspace));
+    if (r < 52) return push(Key::ext(key::del));
+    if (r < 67) {
+      static const std::uint8_t moves[] = {key::left, key::right, key::up, key::down};
+      return push(Key::ext(moves[pick(4)], pick(5) == 0));
+    }
+    if (r < 73) {
+      static const std::uint8_t moves[] = {key::home,      key::end,      key::pgup,      key::pgdn,
+                                           key::ctrl_home, key::ctrl_end, key::ctrl_left, key::ctrl_right};
+      return push(Key::ext(moves[pick(8)], pick(6) == 0));
+    }
+    if (r < 79) return push(Key::ext(key::f(4 + static_cast<int>(pick(4)))));  // F4 to F7
+    if (r < 82) {                                                              // Alt-F1 and an entry
+      push(Key::ext(key::alt_f1));
+      return push(Key::chr(static_cast<char32_t>('1' + pick(8))));
+    }
+    if (r < 84) return push(Key::ext(key::f(2 + static_cast<int>(pick(2)))));  // Goto, Search
+    if (r < 85) return push(Key::ext(key::f(9)));
+    if (r < 86) return push(Key::ext(key::f(1)));
+    if (r < 87) return push(Key::ext(key::f10));
+    if (r < 88) return push(Key::chr(key::esc));
+    if (r < 89) return push(Key::ext(key::ins));
+    if (r < 90) return push(Key::chr(key::ctrl_s));
+    if (r < 91) return push(Key::ext(key::alt_p));
+    if (r < 92) {  // Ctrl-K R or W
+      push(Key::chr(11));
+      return push(Key::chr(pick(2) ? U'r' : U'w'));
+    }
+    if (r < 93) return push(Key::chr(12));  // Ctrl-L
+    return push(Key::chr(key::tab));
+  }
+
+  void any_key() {
+    switch (pick(12)) {
+      case 0:
+      case 1:
+        return push(Key::chr(key::esc));
+      case 2:
+        return push(Key::chr(key::enter));
+      case 3:
+        return push(Key::chr(' '));
+      case 4:
+        return push(Key::chr(static_cast<char32_t>('0' + pick(10))));
+      case 5:
+        return push(Key::chr(static_cast<char32_t>('a' + pick(26))));
+      case 6:
+        return push(
+            Key::ext(std::array<std::uint8_t, 4>{key::up, key::down, key::left, key::right}[pick(4)]));
+      case 7:
+        return push(Key::ext(key::f(1 + static_cast<int>(pick(10)))));
+      case 8:
+        push(Key::ext(key::alt_f1));
+        return push(Key::chr(static_cast<char32_t>('1' + pick(8))));
+      case 9:
+        return push(Key::chr(key::ctrl_s));
+      case 10:
+        return push(Key::ext(key::alt_p));
+      default:
+        return push(Key::chr('e'));
+    }
+  }
+
+  // After the last key: the way back to the menu, and there the end.
+  void way_back(Place p) {
+    if (++way_back_ > way_back_keys) throw SoakFailure("hang: no way back to the main menu");
+    switch (p) {
+      case Place::menu:
+        // The echo off as it was at the first count, through its own switch.
+        if (con->printer_echo() || con->log_echo()) {
+          key(Key::ext(key::alt_p));
+          if (con->printer_echo()) key(Key::chr(key::enter));
+          if (con->log_echo()) key(Key::ext(key::down)).key(Key::chr(key::enter));
+          key(Key::chr(key::esc));
+          return;
+        }
+        throw SoakDone{};
+      case Place::question:
+        key(Key::chr('y'));
+        return;
+      case Place::page_prompt:  // Esc where it ends, 'e' or Space where they do
+        key(Key::chr(std::array<char32_t, 3>{key::esc, U'e', U' '}[way_back_ % 3]));
+        return;
+      default:
+        key(Key::chr(way_back_ % 4 == 3 ? U' ' : key::esc));
+        return;
+    }
+  }
+
+  // The heap at the menu with the echo off, counted between keys: after the
+  // first keys it sets the mark, and no later menu, the last one included,
+  // may pass it by more than a page.
+  void at_menu() {
+    ++report_.menus;
+    if (con->printer_echo() || con->log_echo()) return;
+    if (!report_.heap_measured) {
+      if (report_.keys < warm_up_keys) return;
+      report_.heap_first = report_.heap_last = report_.heap_most = static_cast<long long>(heap_in_use());
+      report_.heap_measured = true;
+      return;
+    }
+    report_.heap_last = static_cast<long long>(heap_in_use());
+    report_.heap_most = std::max(report_.heap_most, report_.heap_last);
+    if (report_.heap_last - report_.heap_first > heap_slack)
+      throw SoakFailure("the heap at the menu grew by " +
+                        std::to_string(report_.heap_last - report_.heap_first) +
+                        " bytes since the menu after the first keys");
+  }
+
+  std::mt19937 rng_;
+  long limit_;
+  SoakReport& report_;
+  long polls_ = 0;
+  std::int64_t last_key_ms_ = 0;
+  int way_back_ = 0;
+  std::array<Key, 40> recent_{};
+  std::size_t recent_at_ = 0;
+};
+
+// Sets the variables the program reads for the soak's time and puts back
+// what was there.
+class Environment {
+ public:
+  void set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~Environment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second)
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        ::unsetenv(it->first.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+}  // namespace
+
+SoakReport run_soak(unsigned seed, long keys) {
+  SoakReport report;
+  report.seed = seed;
+  for (const char* name : place_names) report.keys_by_screen[name] = 0;
+  Environment env;
+  env.set("NUTRIMIX_PRINT_COMMAND", "cat");  // the printer echo goes nowhere
+  env.set("NUTRIMIX_LOG_FILE", "nutrimix.log");
+  env.set("NUTRIMIX_GRAPH_DIR", nullptr);
+  env.set("SHELL", "/bin/true");  // Access DOS comes straight back
+
+  SoakTerminal term(seed, keys, report);
+  try {
+    for (;;) {
+      platform::Console con(term);
+      term.con = &con;
+      ++report.starts;
+      try {
+        app::run_program(con, "");
+        report.failure = "run_program returned";
+        break;
+      } catch (const platform::ProgramEnd&) {
+        // Choice 6: the user starts it again.
+      }
+    }
+  } catch (const SoakDone&) {
+  } catch (const SoakFailure& e) {
+    report.failure = e.what();
+  } catch (const std::exception& e) {
+    report.failure = std::string("the program threw: ") + e.what();
+  }
+  report.fake_ms = term.now;
+  if (!report.failure.empty()) {
+    report.last_screen = term.last_shown.text();
+    report.failure += "\nlast keys:" + term.recent_keys();
+  }
+  return report;
+}
+
+SoakFolders::SoakFolders() : previous_(std::filesystem::current_path()) {
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "nutrimix_soak_XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  outer_ = tmpl;
+  work_ = outer_ / "work";
+  fs::create_directory(work_);
+  fs::create_directory(outer_ / "other");
+  auto put = [](const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; };
+  put(outer_ / "info", "20   \r\nSomeone else's Pantry file.\r\n");
+  put(outer_ / "diet.bak", "an old copy\n");
+  put(outer_ / "pattern", "       \r\n");
+  put(outer_ / "other" / "RECIPES", "20   \r\nnot to be copied over\r\n");
+  for (const auto& e : fs::directory_iterator(data_dir()))
+    fs::copy_file(e.path(), work_ / e.path().filename());
+  outer_before_ = snapshot(outer_, work_);
+  data_before_ = snapshot(data_dir(), {});
+  fs::current_path(work_);
+}
+
+SoakFolders::~SoakFolders() {
+  std::error_code ec;
+  std::filesystem::current_path(previous_, ec);
+  std::filesystem::remove_all(outer_, ec);
+}
+
+SoakFolders::Snapshot SoakFolders::snapshot(const std::filesystem::path& dir,
+                                            const std::filesystem::path& skip) {
+  namespace fs = std::filesystem;
+  Snapshot s;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->path() == skip) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    std::string entry = std::to_string(static_cast<unsigned>(it->symlink_status().permissions())) + " ";
+    if (it->is_regular_file()) {
+      std::ifstream in(it->path(), std::ios::binary);
+      entry += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    s[fs::relative(it->path(), dir).string()] = entry;
+  }
+  return s;
+}
+
+std::string SoakFolders::changes_outside() const {
+  std::string changes;
+  auto compare = [&](const Snapshot& before, const Snapshot& after, const std::string& where) {
+    for (const auto& [name, entry] : before) {
+      auto it = after.find(name);
+      if (it == after.end())
+        changes += where + name + " is gone\n";
+      else if (it->second != entry)
+        changes += where + name + " changed\n";
+    }
+    for (const auto& [name, entry] : after)
+      if (!before.count(name)) changes += where + name + " was added\n";
+  };
+  compare(outer_before_, snapshot(outer_, work_), "beside the program's folder: ");
+  compare(data_before_, snapshot(data_dir(), {}), "in " + data_dir().string() + ": ");
+  return changes;
+}
+
+}  // namespace testing_support
