@@ -4,6 +4,8 @@
 // len(X) - S, then on after the first P + After characters of X. Both forms
 // of the extraction (one text, or pieces handed on) must give exactly that,
 // for texts long enough to take the searcher off its fast path.
+#include <string.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,9 +20,11 @@ std::string reference(std::string_view text, std::string_view phrase, long long 
   if (phrase.empty() || after < 0 || before < 0) return out;
   std::string_view x = text;
   for (;;) {
-    std::size_t found = x.find(phrase);
-    if (found == std::string_view::npos) return out;
-    const long long p = static_cast<long long>(found) + 1, len_x = static_cast<long long>(x.size());
+    // Through the C library, which the fuzzer does not watch.
+    const void* found = memmem(x.data(), x.size(), phrase.data(), phrase.size());
+    if (found == nullptr) return out;
+    const long long p = static_cast<const char*>(found) - x.data() + 1,
+                    len_x = static_cast<long long>(x.size());
     const long long s = p - before > 0 ? p - before : 1;
     const long long n = before + after < len_x - s ? before + after : len_x - s;
     out.append(x.substr(static_cast<std::size_t>(s - 1), static_cast<std::size_t>(n)));

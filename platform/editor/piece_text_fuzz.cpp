@@ -4,8 +4,8 @@
 // through every way of reading it (bytes, slices, chunks, searches, line
 // counts, the list a signal handler would save), and hand back at the end
 // the text, or the original untouched when nothing changed.
-#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/editor/piece_text.h"
@@ -15,8 +15,23 @@ namespace {
 
 using platform::PieceText;
 
+// The model's own scans go through the C library, which the fuzzer does not
+// watch: over texts of a hundred kilobytes they would cost it most of its time.
 std::size_t model_newlines(const std::string& s, std::size_t end) {
-  return static_cast<std::size_t>(std::count(s.begin(), s.begin() + static_cast<long>(end), '\n'));
+  std::size_t n = 0;
+  for (const char* p = s.data(); (p = static_cast<const char*>(std::memchr(p, '\n', s.data() + end - p)));
+       ++p)
+    ++n;
+  return n;
+}
+
+// Just after the n-th line feed; 0 for n = 0, npos when there are fewer.
+std::size_t model_after_newline(const std::string& s, std::size_t n) {
+  if (n == 0) return 0;
+  const char* p = s.data();
+  for (; (p = static_cast<const char*>(std::memchr(p, '\n', s.data() + s.size() - p))); ++p)
+    if (--n == 0) return static_cast<std::size_t>(p - s.data()) + 1;
+  return PieceText::npos;
 }
 
 // Reads the store every way at a few places chosen by the input.
@@ -49,8 +64,9 @@ void check_reads(PieceText& t, const std::string& m, fuzz::Reader& in, const std
   const char c = "\n\r a\xC3"[in.number(0, 4)];
   std::size_t want = m.find(c, off);
   FUZZ_CHECK(t.find(c, off) == (want == std::string::npos ? PieceText::npos : want), "find" + where);
-  want = off == 0 ? std::string::npos : m.rfind(c, off - 1);
-  FUZZ_CHECK(t.rfind(c, off) == (want == std::string::npos ? PieceText::npos : want), "rfind" + where);
+  const void* last = memrchr(m.data(), c, off);
+  want = last ? static_cast<std::size_t>(static_cast<const char*>(last) - m.data()) : PieceText::npos;
+  FUZZ_CHECK(t.rfind(c, off) == want, "rfind" + where);
 
   if (auto counted = t.counted_newlines_before(off))
     FUZZ_CHECK(*counted == model_newlines(m, off), "counted line feeds" + where);
@@ -58,10 +74,7 @@ void check_reads(PieceText& t, const std::string& m, fuzz::Reader& in, const std
   FUZZ_CHECK(t.newlines_before(off) == model_newlines(m, off),
              "line feeds before " + std::to_string(off) + where);
   const std::size_t n = static_cast<std::size_t>(in.number(0, 40));
-  std::size_t at = 0, seen = 0;
-  for (; at < m.size() && seen < n; ++at) seen += m[at] == '\n';
-  want = n == 0 ? 0 : seen == n ? at : PieceText::npos;
-  FUZZ_CHECK(t.after_newline(n) == want, "after line feed " + std::to_string(n) + where);
+  FUZZ_CHECK(t.after_newline(n) == model_after_newline(m, n), "after line feed " + std::to_string(n) + where);
 }
 
 // The bytes an edit puts in: from the input, or a run of a repeated byte
