@@ -1,7 +1,7 @@
 // The long soak: 100,000 random keys through the whole program (see
 // tests/soak/soak.h) with a seed of its own, or the one given, to repeat a
-// run that failed. Prints the seed, the keys per screen, the heap at the two
-// menus compared, the peak memory and the time.
+// run that failed. Prints the seed, the keys per screen, the heap at the
+// menu, the peak memory and the time.
 //   cmake -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUTRIMIX_BENCH=ON
 //   ninja -C build-release soak_bench && build-release/soak_bench [SEED [KEYS]]
 #include <sys/resource.h>
@@ -32,8 +32,10 @@ int main(int argc, char** argv) {
   std::printf("fake clock %.1f min\n", r.fake_ms / 60000.0);
   for (const auto& [place, n] : r.keys_by_screen) std::printf("  %-12s %7ld waits\n", place.c_str(), n);
   if (r.heap_measured)
-    std::printf("heap at the menu: %lld bytes after the first keys, %lld at the end (%+lld), at most %lld\n",
-                r.heap_first, r.heap_last, r.heap_last - r.heap_first, r.heap_most);
+    std::printf(
+        "heap at the menu: %lld bytes at the first count, %lld at the last; at most %+lld bytes over the "
+        "first count with the same windows (%d layouts)\n",
+        r.heap_first, r.heap_last, r.heap_growth_most, r.layouts);
   std::printf("peak resident memory %ld KiB\n", ru.ru_maxrss);
   if (!outside.empty()) std::printf("changed outside the program's folder:\n%s", outside.c_str());
   if (!r.failure.empty())

@@ -279,24 +279,35 @@ class SoakTerminal : public ScriptedTerminal {
     }
   }
 
-  // The heap at the menu with the echo off, counted between keys: after the
-  // first keys it sets the mark, and no later menu, the last one included,
-  // may pass it by more than a page.
+  // The heap at the menu with the echo off, counted between keys. Window
+  // buffers are as large as their text areas, which the colours decide (a
+  // frame attribute of 0 drops the frame), so each layout of the windows has
+  // a mark of its own: its first count after the first hundred keys. No
+  // later count, the last one included, may pass its mark by more than a page.
   void at_menu() {
     ++report_.menus;
-    if (con->printer_echo() || con->log_echo()) return;
-    if (!report_.heap_measured) {
-      if (report_.keys < warm_up_keys) return;
-      report_.heap_first = report_.heap_last = report_.heap_most = static_cast<long long>(heap_in_use());
-      report_.heap_measured = true;
+    if (con->printer_echo() || con->log_echo() || report_.keys < warm_up_keys) return;
+    long layout = 0;
+    for (int w = 1; w <= 127; ++w) {
+      if (!con->exists(w)) continue;
+      platform::WindowInfo i = con->info(w);
+      layout += static_cast<long>(w) * 1'000'003 + i.text_rows * i.text_cols;
+    }
+    auto mark = std::find_if(marks_.begin(), marks_.begin() + static_cast<long>(marks_used_),
+                             [&](const auto& m) { return m.first == layout; });
+    const auto now = static_cast<long long>(heap_in_use());
+    report_.heap_last = now;
+    if (!report_.heap_measured) report_.heap_first = now;
+    report_.heap_measured = true;
+    if (mark == marks_.begin() + static_cast<long>(marks_used_)) {
+      if (marks_used_ < marks_.size()) marks_[marks_used_++] = {layout, now};
+      report_.layouts = static_cast<int>(marks_used_);
       return;
     }
-    report_.heap_last = static_cast<long long>(heap_in_use());
-    report_.heap_most = std::max(report_.heap_most, report_.heap_last);
-    if (report_.heap_last - report_.heap_first > heap_slack)
-      throw SoakFailure("the heap at the menu grew by " +
-                        std::to_string(report_.heap_last - report_.heap_first) +
-                        " bytes since the menu after the first keys");
+    report_.heap_growth_most = std::max(report_.heap_growth_most, now - mark->second);
+    if (now - mark->second > heap_slack)
+      throw SoakFailure("the heap at the menu grew by " + std::to_string(now - mark->second) +
+                        " bytes since the first count with these windows");
   }
 
   std::mt19937 rng_;
@@ -305,6 +316,8 @@ class SoakTerminal : public ScriptedTerminal {
   long polls_ = 0;
   std::int64_t last_key_ms_ = 0;
   int way_back_ = 0;
+  std::array<std::pair<long, long long>, 32> marks_{};  // layout of the windows, heap at its first count
+  std::size_t marks_used_ = 0;
   std::array<Key, 40> recent_{};
   std::size_t recent_at_ = 0;
 };

@@ -11,7 +11,8 @@
 // and a million polls (else the program hangs), and the heap at the main
 // menu must stay within a page of what it was at the first main menu after
 // the first hundred keys, to the end (counted with the printer and log echo
-// off).
+// off, and for each layout of the windows apart: the colours decide which
+// windows have frames, and so the size of their buffers).
 #pragma once
 
 #include <cstdint>
@@ -29,10 +30,11 @@ struct SoakReport {
   std::int64_t fake_ms = 0;
   std::map<std::string, long> keys_by_screen;
   bool heap_measured = false;
-  long long heap_first = 0, heap_last = 0,
-            heap_most = 0;  // bytes in use at the menu: the mark, the end, the most
-  std::string failure;      // what went wrong; empty when all held
-  std::string last_screen;  // the screen on view when it went wrong
+  long long heap_first = 0, heap_last = 0;  // bytes in use at the first and the last count
+  long long heap_growth_most = 0;           // the most a count passed the first one with its windows
+  int layouts = 0;                          // layouts of the windows counted (the colours change them)
+  std::string failure;                      // what went wrong; empty when all held
+  std::string last_screen;                  // the screen on view when it went wrong
 };
 
 SoakReport run_soak(unsigned seed, long keys);
