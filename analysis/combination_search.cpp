@@ -1,9 +1,8 @@
 #include "analysis/combination_search.h"
 
-#include <algorithm>
 #include <optional>
 
-#include "analysis/protein.h"
+#include "analysis/result_lines.h"
 #include "food/food_table.h"
 #include "platform/keys.h"
 
@@ -17,26 +16,7 @@ constexpr int third_choices_window = 6;
 constexpr int results_window = 9;
 constexpr int second_choices_window = 15;
 
-// One row under the results heading; the three kinds differ only in their end.
-constexpr std::string_view first_food_format = " %-16 %1   %4.1f    %4f    %4f     %3f   %5.1f      %3   %3 ";
-constexpr std::string_view pair_format = " %-16 %1   %4.1f    %4f    %4f     %3f   %5.1f      %3   %3";
-constexpr std::string_view choice_format = " %-16 %1   %4.1f    %4f    %4f     %3f   %5.1f      %3   %3\n";
-
 constexpr int listing_pause_hundredths = 45;
-
-void write_line(platform::Console& con, std::string_view format, const food::FoodFigures& food,
-                const CombinationTotals& totals, double efficiency) {
-  con.printf(format, food.name, food.group, totals.protein_g, totals.calories, totals.sodium_mg,
-             totals.cholesterol_mg, efficiency, food.ps_ratio, totals.fiber_g);
-}
-
-CombinationTotals own_totals(const food::FoodFigures& f) {
-  return {f.protein_g, f.calories, f.sodium_mg, f.cholesterol_mg, f.fiber_g};
-}
-
-bool excluded(std::string_view group, const ExclusionTexts& exclusions) {
-  return std::ranges::find(exclusions, group) != exclusions.end();
-}
 
 // Reads one waiting key, if any, without waiting; true when it was Esc.
 bool escape_pressed(platform::Console& con) {
@@ -58,11 +38,11 @@ SearchOutcome combination_search(platform::Console& con, std::string_view first_
   // The entry step has found the first food already; an empty name is the
   // blank record.
   const food::FoodFigures first = food::figures(food::food_by_name(first_name).value());
-  write_line(con, first_food_format, first, own_totals(first), pro_ef(first));
+  con.write(line_text(LineKind::first_food, first_food_line(first)));
 
   const std::optional<food::FoodFigures> second = food::figures_by_name(second_name);
   if (!second) return SearchOutcome::no_second_food;
-  const CombinationTotals pair = pair_totals(first, *second);
+  const ResultLine pair = pair_line(first, *second);
 
   if (two_food_mode) {
     con.bring_to_front(first_food_window);
@@ -71,7 +51,7 @@ SearchOutcome combination_search(platform::Console& con, std::string_view first_
     con.clear();
   }
   con.newline();
-  write_line(con, pair_format, *second, pair, pro_ef(first, *second));
+  con.write(line_text(LineKind::pair, pair));
 
   con.bring_to_front(two_food_mode ? second_choices_window : third_choices_window);
   con.clear();
@@ -79,10 +59,9 @@ SearchOutcome combination_search(platform::Console& con, std::string_view first_
 
   for (const food::FoodFigures& candidate : food::each_food_figures()) {
     if (escape_pressed(con)) return SearchOutcome::restart;
-    if (excluded(candidate.group, exclusions)) continue;
+    if (is_excluded(candidate.group, exclusions)) continue;
     con.wait_hundredths(listing_pause_hundredths);
-    write_line(con, choice_format, candidate, choice_totals(pair, candidate),
-               pro_ef(first, *second, candidate));
+    con.write(line_text(LineKind::choice, choice_row(first, *second, pair.totals, candidate)));
   }
   return SearchOutcome::finished;
 }

@@ -4,6 +4,9 @@
 // are the same to the last bit wherever they are computed.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "food/food_table.h"
 
 namespace analysis {
@@ -30,6 +33,23 @@ double pro_ef(const food::FoodFigures& first);
 double pro_ef(const food::FoodFigures& first, const food::FoodFigures& second);
 double pro_ef(const food::FoodFigures& first, const food::FoodFigures& second,
               const food::FoodFigures& candidate);
+
+// The working of pro_ef, step by step, for showing why a combination
+// balances: the limit is the lowest of the four averages, and the result
+// is the sum of every rating less the limit.
+struct ProEfSteps {
+  std::size_t food_count;                           // 1 to 3; rows past it are 0
+  std::array<std::array<double, 4>, 3> ratings;     // amino1 to amino4 of each food
+  std::array<double, 4> averages;                   // the food's own ratings for one food
+  double limit;                                     // lowest_of_four of the averages
+  std::array<std::array<double, 4>, 3> deviations;  // rating - limit
+  double value;                                     // what pro_ef gives
+};
+
+ProEfSteps pro_ef_steps(const food::FoodFigures& first);
+ProEfSteps pro_ef_steps(const food::FoodFigures& first, const food::FoodFigures& second);
+ProEfSteps pro_ef_steps(const food::FoodFigures& first, const food::FoodFigures& second,
+                        const food::FoodFigures& candidate);
 
 // Extra protein of a complementing pair of different groups, given the
 // pair's pro_ef p; 0 when not earned.

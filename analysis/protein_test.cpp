@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -110,6 +111,43 @@ TEST(ProEf, EveryCombinationOfTheTableIsNonNegativeAndShowsAHalfStep) {
         ASSERT_FALSE(std::signbit(three)) << a.name << " + " << b.name << " + " << c.name;
         ASSERT_NEAR(three, std::round(three * 2) / 2, 1e-12) << a.name << " + " << b.name << " + " << c.name;
       }
+    }
+  }
+}
+
+TEST(ProEfSteps, RyeWithNavyBeans) {
+  const ProEfSteps s = pro_ef_steps(food_named("rye"), food_named("navy beans"));
+  EXPECT_EQ(s.food_count, 2u);
+  EXPECT_EQ(s.averages, (std::array<double, 4>{2, 2.5, 3.25, 2}));
+  EXPECT_EQ(s.limit, 2);
+  EXPECT_EQ(s.deviations[0], (std::array<double, 4>{0, 0, 0, 1}));
+  EXPECT_EQ(s.deviations[1], (std::array<double, 4>{0, 1, 2.5, -1}));
+  EXPECT_EQ(s.value, 3.5);
+}
+
+// The deviations shown add up to the value, and the averages are those of
+// the ratings shown, for every pair and every triple of the table.
+TEST(ProEfSteps, AddUpToTheValueForEveryCombination) {
+  const auto all = food::each_food_figures();
+  auto check = [](const ProEfSteps& s, const std::string& what) {
+    double sum = 0;
+    for (std::size_t i = 0; i < s.food_count; ++i)
+      for (std::size_t k = 0; k < 4; ++k) sum += s.deviations[i][k];
+    ASSERT_NEAR(sum, s.value, 1e-12) << what;
+    for (std::size_t k = 0; k < 4; ++k) {
+      double ratings = 0;
+      for (std::size_t i = 0; i < s.food_count; ++i) ratings += s.ratings[i][k];
+      ASSERT_NEAR(ratings / static_cast<double>(s.food_count), s.averages[k], 1e-12) << what;
+      ASSERT_LE(s.limit, s.averages[k]) << what;
+    }
+  };
+  for (const FoodFigures& a : all) {
+    check(pro_ef_steps(a), std::string(a.name));
+    for (const FoodFigures& b : all) {
+      check(pro_ef_steps(a, b), std::string(a.name) + " + " + std::string(b.name));
+      for (const FoodFigures& c : all)
+        check(pro_ef_steps(a, b, c),
+              std::string(a.name) + " + " + std::string(b.name) + " + " + std::string(c.name));
     }
   }
 }

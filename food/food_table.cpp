@@ -77,34 +77,61 @@ static_assert(std::ranges::all_of(rows, [](const FoodRecord& r) {
          r.fiber_g >= 0;
 }));
 
-constexpr std::optional<FoodRecord> find_row(std::string_view FoodRecord::*key, std::string_view wanted) {
-  for (const FoodRecord& r : rows)
+constexpr FoodTable builtin{rows, food_figures};
+
+std::optional<FoodRecord> find_row(const FoodTable& table, std::string_view FoodRecord::*key,
+                                   std::string_view wanted) {
+  for (const FoodRecord& r : table.rows())
     if (r.*key == wanted) return r;
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<FoodRecord> food_by_abbrev(std::string_view abbrev) {
-  return find_row(&FoodRecord::abbrev, abbrev);
+const FoodTable& builtin_table() {
+  return builtin;
 }
 
-std::optional<FoodRecord> food_by_name(std::string_view name) {
-  return find_row(&FoodRecord::name, name);
+std::optional<FoodRecord> food_by_abbrev(const FoodTable& table, std::string_view abbrev) {
+  return find_row(table, &FoodRecord::abbrev, abbrev);
 }
 
-FoodsInGroup foods_in_group(std::string_view group) {
-  return FoodsInGroup(rows, group);
+std::optional<FoodRecord> food_by_name(const FoodTable& table, std::string_view name) {
+  return find_row(table, &FoodRecord::name, name);
 }
 
-std::optional<FoodFigures> figures_by_name(std::string_view name) {
-  for (const FoodFigures& f : food_figures)
+FoodsInGroup foods_in_group(const FoodTable& table, std::string_view group) {
+  return FoodsInGroup(table.rows(), group);
+}
+
+std::optional<FoodFigures> figures_by_name(const FoodTable& table, std::string_view name) {
+  for (const FoodFigures& f : table.figures())
     if (f.name == name) return f;
   return std::nullopt;
 }
 
+std::span<const FoodFigures> each_food_figures(const FoodTable& table) {
+  return table.figures();
+}
+
+std::optional<FoodRecord> food_by_abbrev(std::string_view abbrev) {
+  return food_by_abbrev(builtin, abbrev);
+}
+
+std::optional<FoodRecord> food_by_name(std::string_view name) {
+  return food_by_name(builtin, name);
+}
+
+FoodsInGroup foods_in_group(std::string_view group) {
+  return foods_in_group(builtin, group);
+}
+
+std::optional<FoodFigures> figures_by_name(std::string_view name) {
+  return figures_by_name(builtin, name);
+}
+
 std::span<const FoodFigures> each_food_figures() {
-  return food_figures;
+  return each_food_figures(builtin);
 }
 
 }  // namespace food

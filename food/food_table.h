@@ -119,22 +119,49 @@ class FoodsInGroup {
   char group_;
 };
 
+// The rows the lookups scan: the foods in table order, then the blank
+// record. The built-in table is one; a run may add foods of its own after
+// the 24 (ExtendedFoodTable) without the screens seeing them.
+class FoodTable {
+ public:
+  // rows: the foods, then the blank record; figures: those of the foods.
+  constexpr FoodTable(std::span<const FoodRecord> rows, std::span<const FoodFigures> figures)
+      : rows_(rows), figures_(figures) {}
+  // The foods without the blank record, in table order.
+  constexpr std::span<const FoodRecord> foods() const { return rows_.first(rows_.size() - 1); }
+  constexpr std::span<const FoodRecord> rows() const { return rows_; }
+  constexpr std::span<const FoodFigures> figures() const { return figures_; }
+
+ private:
+  std::span<const FoodRecord> rows_;
+  std::span<const FoodFigures> figures_;
+};
+
+// The 24 foods of the program.
+const FoodTable& builtin_table();
+
 // All lookups compare the whole text exactly, case included; callers that
-// start from typed text lower-case it first.
+// start from typed text lower-case it first. Without a table they scan the
+// built-in one.
 
 // The row with this abbreviation; the blank record for "".
+std::optional<FoodRecord> food_by_abbrev(const FoodTable& table, std::string_view abbrev);
 std::optional<FoodRecord> food_by_abbrev(std::string_view abbrev);
 
 // The row with this name; the blank record for "".
+std::optional<FoodRecord> food_by_name(const FoodTable& table, std::string_view name);
 std::optional<FoodRecord> food_by_name(std::string_view name);
 
 // The rows of a group in table order; the blank record alone for " ".
+FoodsInGroup foods_in_group(const FoodTable& table, std::string_view group);
 FoodsInGroup foods_in_group(std::string_view group);
 
 // The figures of the food with this name; "" is not found.
+std::optional<FoodFigures> figures_by_name(const FoodTable& table, std::string_view name);
 std::optional<FoodFigures> figures_by_name(std::string_view name);
 
-// The figures of the 24 foods in table order, without the blank record.
+// The figures of the foods in table order, without the blank record.
+std::span<const FoodFigures> each_food_figures(const FoodTable& table);
 std::span<const FoodFigures> each_food_figures();
 
 }  // namespace food

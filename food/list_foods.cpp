@@ -6,6 +6,7 @@
 
 #include "food/food_entry.h"
 #include "food/food_table.h"
+#include "food/list_row.h"
 #include "platform/error.h"
 #include "platform/prompts.h"
 
@@ -37,7 +38,6 @@ constexpr std::string_view description[] = {
 };
 
 constexpr std::string_view group_prompt = "     ENTER ONE FOOD GROUP TO LIST (m, v, g, d, l, n, s, a):  ";
-constexpr std::string_view row_format = " %-16  %-42  %3    %4.1\n";
 constexpr std::string_view end_prompt = "  PRESS 'e' to END; PRESS SPACE BAR TO CONTINUE";
 
 void one_pass(platform::Console& con) {
@@ -57,8 +57,7 @@ void one_pass(platform::Console& con) {
 
   con.clear();
   con.newline();
-  for (const FoodRecord& r : foods_in_group(*group))
-    con.printf(row_format, r.name, r.portion, r.group, r.protein_g);
+  for (const FoodRecord& r : foods_in_group(*group)) con.write(list_row(r));
   con.newline();
   con.write(end_prompt);
   const std::optional<platform::Key> k = platform::single_key(con);

@@ -1,6 +1,7 @@
 // The pattern extraction on its own, without a screen, so that it can be
-// tested and timed. The text is searched in place: the "rest of the text"
-// of each step is an offset into the one text, never a copy.
+// tested and timed. The text is searched in place, in the parts the editor
+// holds it in: the "rest of the text" of each step is an offset into it,
+// never a copy.
 //
 // The search looks for two of the phrase's rarest bytes at their distance,
 // sixteen positions at a time, and compares the whole phrase only where both
@@ -29,12 +30,16 @@ namespace {
 
 constexpr std::size_t none = std::string_view::npos;
 
+using Counts = std::array<std::uint32_t, 256>;
+
 // Byte counts of the text, or of 64 slices of 1 KiB spread over it.
-std::array<std::uint32_t, 256> sample_counts(std::string_view text) {
-  std::array<std::uint32_t, 256> counts{};
+Counts sample_counts(const platform::TextView& text) {
+  Counts counts{};
   constexpr std::size_t slice = 1024, slices = 64;
   auto count = [&](std::size_t from, std::size_t len) {
-    for (std::size_t k = from; k < from + len; ++k) ++counts[static_cast<unsigned char>(text[k])];
+    text.each_run(from, len, [&](std::string_view run) {
+      for (char c : run) ++counts[static_cast<unsigned char>(c)];
+    });
   };
   if (text.size() <= slice * slices) {
     count(0, text.size());
@@ -47,8 +52,7 @@ std::array<std::uint32_t, 256> sample_counts(std::string_view text) {
 
 class PhraseFinder {
  public:
-  PhraseFinder(std::string_view phrase, std::string_view text) : phrase_(phrase) {
-    const auto counts = sample_counts(text);
+  PhraseFinder(std::string_view phrase, const Counts& counts) : phrase_(phrase) {
     auto rarest_except = [&](std::size_t skip) {
       std::size_t best = none;
       for (std::size_t k = 0; k < phrase.size(); ++k) {
@@ -137,6 +141,39 @@ class PhraseFinder {
   bool use_memmem_ = false;
 };
 
+// The phrase in a text of parts: inside a part as PhraseFinder finds it,
+// and across the ends of parts in a small window of the bytes around them.
+class ViewFinder {
+ public:
+  ViewFinder(std::string_view phrase, const platform::TextView& text)
+      : phrase_(phrase), text_(text), finder_(phrase, sample_counts(text)) {}
+
+  // The first occurrence that starts at or after `from`, or none.
+  std::size_t find(std::size_t from) {
+    const std::size_t n = text_.size(), m = phrase_.size();
+    if (m > n || from > n - m) return none;
+    const auto& parts = text_.parts();
+    for (std::size_t i = text_.part_at(from); i < parts.size(); ++i) {
+      const std::size_t start = text_.part_start(i), end = start + parts[i].size();
+      // Starts in this part are either wholly inside it or run past its end.
+      std::size_t q = finder_.find(parts[i], from > start ? from - start : 0);
+      if (q != none) return start + q;
+      if (end == n) break;
+      std::size_t lo = std::max({from, start, end - std::min(end, m - 1)});
+      if (lo >= end) continue;
+      std::string window = text_.slice(lo, end - lo + m - 1);
+      std::size_t k = window.find(phrase_);
+      if (k != std::string::npos) return lo + k;
+    }
+    return none;
+  }
+
+ private:
+  std::string_view phrase_;
+  const platform::TextView& text_;
+  PhraseFinder finder_;
+};
+
 // The extracts straight into one text, which is sized once the first MiB
 // of the text shows how much it is likely to need.
 struct IntoText {
@@ -170,25 +207,27 @@ struct ThroughBuffer {
 };
 
 template <class Out>
-void extract_into(Out& out, std::string_view text, std::string_view phrase, long after, long before) {
+void extract_into(Out& out, const platform::TextView& text, std::string_view phrase, long after,
+                  long before) {
   if (phrase.empty() || after < 0 || before < 0) return;
   // Counts beyond the text's length act as the length itself, and cannot
   // overflow once cut to it.
   const auto n = static_cast<std::int64_t>(text.size());
   const std::int64_t aft = std::min<std::int64_t>(after, n), bef = std::min<std::int64_t>(before, n);
-  PhraseFinder finder(phrase, text);
+  ViewFinder finder(phrase, text);
   std::int64_t base = 0;  // X is the text from here on
   constexpr std::int64_t expect_after = 1 << 20;
   std::size_t written = 0;
   bool expected = false;
   for (;;) {
-    const std::size_t at = finder.find(text, static_cast<std::size_t>(base));
+    const std::size_t at = finder.find(static_cast<std::size_t>(base));
     if (at == none) break;
     const std::int64_t len_x = n - base;
     const std::int64_t p = static_cast<std::int64_t>(at) - base + 1;
     const std::int64_t s = p - bef > 0 ? p - bef : 1;
     const std::int64_t len = bef + aft < len_x - s ? bef + aft : len_x - s;
-    out.append(text.data() + base + s - 1, static_cast<std::size_t>(len));
+    text.each_run(static_cast<std::size_t>(base + s - 1), static_cast<std::size_t>(len),
+                  [&](std::string_view run) { out.append(run.data(), run.size()); });
     out.append("\r\n\r\n", 4);
     written += static_cast<std::size_t>(len) + 4;
     if (!expected && base >= expect_after) {
@@ -206,17 +245,27 @@ void extract_into(Out& out, std::string_view text, std::string_view phrase, long
 
 }  // namespace
 
-std::string extract_patterns(std::string_view text, std::string_view phrase, long after, long before) {
+std::string extract_patterns(const platform::TextView& text, std::string_view phrase, long after,
+                             long before) {
   std::string out;
   IntoText into{out};
   extract_into(into, text, phrase, after, before);
   return out;
 }
 
-void extract_patterns(std::string_view text, std::string_view phrase, long after, long before,
+void extract_patterns(const platform::TextView& text, std::string_view phrase, long after, long before,
                       const std::function<void(std::string_view)>& write) {
   ThroughBuffer through(write);
   extract_into(through, text, phrase, after, before);
+}
+
+std::string extract_patterns(std::string_view text, std::string_view phrase, long after, long before) {
+  return extract_patterns(platform::TextView(text), phrase, after, before);
+}
+
+void extract_patterns(std::string_view text, std::string_view phrase, long after, long before,
+                      const std::function<void(std::string_view)>& write) {
+  extract_patterns(platform::TextView(text), phrase, after, before, write);
 }
 
 }  // namespace pantry

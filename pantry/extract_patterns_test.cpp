@@ -4,6 +4,8 @@
 #include <climits>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pantry/find_patterns.h"
 
@@ -44,6 +46,28 @@ TEST(ExtractPatterns, AgreesWithTheRuleAsWrittenOnRandomTexts) {
     const long after = static_cast<long>(rng() % 12), before = static_cast<long>(rng() % 12);
     ASSERT_EQ(extract_patterns(text, phrase, after, before), literal_rule(text, phrase, after, before))
         << "text '" << text << "' phrase '" << phrase << "' after " << after << " before " << before;
+  }
+}
+
+// The editor hands its text over in pieces: a phrase across the ends of
+// one or more of them, and extracts made of several, come out the same.
+TEST(ExtractPatterns, TheTextInPiecesGivesTheSameExtracts) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (std::size_t k = 0, len = rng() % 200; k < len; ++k) text += "abc"[rng() % 3];
+    std::string phrase;
+    for (std::size_t k = 0, len = 1 + rng() % 6; k < len; ++k) phrase += "abc"[rng() % 3];
+    std::vector<std::string_view> parts;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t n = std::min<std::size_t>(text.size() - at, rng() % 4 == 0 ? rng() % 40 : rng() % 4);
+      parts.push_back(std::string_view(text).substr(at, n));  // empty ones too
+      at += n;
+    }
+    const long after = static_cast<long>(rng() % 12), before = static_cast<long>(rng() % 12);
+    ASSERT_EQ(extract_patterns(platform::TextView(parts), phrase, after, before),
+              literal_rule(text, phrase, after, before))
+        << "text '" << text << "' phrase '" << phrase << "' in " << parts.size() << " pieces";
   }
 }
 

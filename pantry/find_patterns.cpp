@@ -59,8 +59,8 @@ void find_patterns(platform::Console& con, const platform::UserMenuRequest& req)
     head.append(74, ' ');
     head += "\r\n";
     out.write(head);
-    extract_patterns(req.text != nullptr ? std::string_view(*req.text) : std::string_view(), *phrase, *after,
-                     *before, [&out](std::string_view piece) { out.write(piece); });
+    extract_patterns(req.text, *phrase, *after, *before,
+                     [&out](std::string_view piece) { out.write(piece); });
     out.close();
   }
 

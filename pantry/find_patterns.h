@@ -23,6 +23,11 @@ std::string extract_patterns(std::string_view text, std::string_view phrase, lon
 // so that a run of any size needs no more memory than one piece.
 void extract_patterns(std::string_view text, std::string_view phrase, long after, long before,
                       const std::function<void(std::string_view)>& write);
+// The same over the editor's text as it holds it, in parts.
+std::string extract_patterns(const platform::TextView& text, std::string_view phrase, long after,
+                             long before);
+void extract_patterns(const platform::TextView& text, std::string_view phrase, long after, long before,
+                      const std::function<void(std::string_view)>& write);
 
 // Entry 1 of the editor's user menu: asks for the phrase, After and
 // Before in window 25, appends the run to "pattern" in the current

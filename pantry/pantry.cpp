@@ -99,6 +99,7 @@ void pantry_pass(platform::Console& con, const MenuActions& actions) {
     call.text = std::move(t);
     call.header1 = "";
     call.header2 = full;
+    call.file_path = full;
     call.start_position = at;
     call.help_file = "food.hlp";
     call.status_line = std::string(editor_status_line);

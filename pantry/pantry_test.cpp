@@ -244,7 +244,7 @@ TEST(PantryHook, AnActionThatGivesUpLeavesNoWindowAndNoChange) {
   std::string text_seen;
   r.actions[0] = [&](platform::Console& con, const UserMenuRequest& q) {
     seen.push_back(q);
-    text_seen = *q.text;
+    text_seen = q.text.str();
     con.make_window({25, 0x70, 0x70, "", 8, 10, 6, 50});
     con.write("Key phrase: ");
     // Esc at its first prompt: the action gives up with its window open.
@@ -333,7 +333,7 @@ TEST(PantryFaults, AFailedSaveLeavesTheOldFileAndGivesTheTextBack) {
   std::string at_check;
   r.actions[0] = [&](platform::Console&, const UserMenuRequest& q) {
     at_check = r.dir.get("info");
-    EXPECT_NE(q.text->find("NEW"), std::string::npos);  // the edit is still there
+    EXPECT_NE(q.text.str().find("NEW"), std::string::npos);  // the edit is still there
   };
   FileSizeLimit limit(2000);
   r.actions[1] = [&](platform::Console&, const UserMenuRequest&) { limit.lift(); };

@@ -62,7 +62,7 @@ struct Rig {
   platform::UserMenuRequest request(int entry) {
     platform::UserMenuRequest r;
     r.entry = entry;
-    r.text = &text;
+    r.text = platform::TextView(text);
     return r;
   }
   // The screen as the user saw it while the last key was awaited.

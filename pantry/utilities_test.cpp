@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "pantry/find_patterns.h"
 #include "pantry/pantry.h"
@@ -13,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "tests/support/screen_expect.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -262,6 +266,71 @@ TEST_F(Utilities, CopyOneIntoAMissingDirectoryIsARunTimeError) {
   EXPECT_EQ(error_of([&] { pantry::copy_one_pantry_file(rig.con, rig.request(7)); }),
             platform::err::path_not_found);
   EXPECT_TRUE(rig.con.exists(25));
+}
+
+// A file with no write bit is refused to every user, root included, and
+// nothing of it changes; a loop stops at it. Each case runs as this process
+// and as an unprivileged user in a child.
+TEST_F(Utilities, ReadOnlyFilesAreNeitherDeletedNorReplacedByAnyUser) {
+  struct Case {
+    const char* name;
+    int entry;
+    std::string answers;
+    std::vector<std::pair<std::string, mode_t>> files;  // each holds its own name
+    std::string after;                                  // error number | files left
+  };
+  const Case cases[] = {
+      {"delete", 4, "diet\r", {{"diet", 0444}}, "7005 | diet"},
+      {"delete .bak", 5, "\r", {{"a.bak", 0644}, {"b.bak", 0444}, {"c.bak", 0644}}, "7005 | b.bak c.bak"},
+      {"copy all onto",
+       6,
+       "src\rdst\r",
+       {{"src/diet", 0644}, {"dst/diet", 0444}},
+       "7005 | dst/diet src/diet"},
+      {"copy one onto",
+       7,
+       "src\rdst\r\r",
+       {{"src/diet", 0644}, {"dst/diet", 0444}},
+       "7005 | dst/diet src/diet"},
+  };
+  // In a directory of its own: the error number, then each file left that
+  // still holds its own name (a replaced one would hold the other's).
+  auto run = [](const Case& c, const std::string& where) {
+    const fs::path home = fs::current_path();
+    fs::create_directory(where);
+    fs::current_path(where);
+    for (const auto& [name, mode] : c.files) {
+      fs::create_directories(fs::path(name).parent_path().empty() ? "." : fs::path(name).parent_path());
+      write_file(name, name);
+      ::chmod(name.c_str(), mode);
+    }
+    Rig rig;
+    rig.term.type(c.answers + " ");  // and the continue key, should it get that far
+    std::string result =
+        std::to_string(error_of([&] { pantry::pantry_action(c.entry)(rig.con, rig.request(c.entry)); }));
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator("."))
+      if (e.is_regular_file()) {
+        const std::string name = e.path().lexically_relative(".").string();
+        left.push_back(read_file(e.path()) == name ? name : name + " (replaced)");
+      }
+    std::sort(left.begin(), left.end());
+    result += " |";
+    for (const std::string& name : left) result += " " + name;
+    fs::current_path(home);
+    return result;
+  };
+
+  fs::permissions(work_.path(), fs::perms::all);  // for the unprivileged user
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run(c, std::string("self-") + std::to_string(c.entry)), c.after);
+    const testing_support::UnprivilegedRun child = testing_support::run_unprivileged(
+        [&] { return run(c, std::string("user-") + std::to_string(c.entry)); });
+    if (child.outcome == testing_support::UnprivilegedRun::Outcome::no_user) GTEST_SKIP() << child.text;
+    ASSERT_EQ(child.outcome, testing_support::UnprivilegedRun::Outcome::ran) << child.text;
+    EXPECT_EQ(child.text, c.after) << "as an unprivileged user";
+  }
 }
 
 // Through the Pantry's editor: the failure shows in the small error

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/error.h"
+#include "platform/visible_text.h"
 
 namespace platform {
 
@@ -446,21 +447,45 @@ void Console::gather_input() {
   std::int64_t now = terminal_.now_ms();
   if (now == last_gather_ms_) return;  // nothing new can have arrived
   last_gather_ms_ = now;
-  while (auto k = terminal_.read(0)) {
+  while (auto k = read_terminal(0)) {
     if (!handle_hot_key(*k)) queue_.push_back(*k);
   }
+}
+
+// A key from the terminal; a paste's text is kept in step with the queue.
+std::optional<Key> Console::read_terminal(int timeout_ms) {
+  std::optional<Key> k = terminal_.read(timeout_ms);
+  if (k && k->is_ext(key::paste)) pastes_.push_back(terminal_.take_paste());
+  return k;
+}
+
+// A key handed to the caller: a paste's text becomes the one take_paste gives.
+Key Console::taken(Key k) {
+  if (k.is_ext(key::paste) && !pastes_.empty()) {
+    paste_ = std::move(pastes_.front());
+    pastes_.pop_front();
+  }
+  return k;
 }
 
 std::optional<Key> Console::next_queued_or_wait(int timeout_ms) {
   if (!queue_.empty()) {
     Key k = queue_.front();
     queue_.pop_front();
-    return k;
+    return taken(k);
   }
-  return terminal_.read(timeout_ms);
+  std::optional<Key> k = read_terminal(timeout_ms);
+  if (k) taken(*k);
+  return k;
 }
 
 std::optional<Key> Console::read_key() {
+  std::optional<Key> k = read_key_or_ctrl_z();
+  if (k && k->is(key::ctrl_z)) return std::nullopt;
+  return k;
+}
+
+std::optional<Key> Console::read_key_or_ctrl_z() {
   present();
   for (;;) {
     std::optional<Key> k = next_queued_or_wait(-1);
@@ -471,28 +496,45 @@ std::optional<Key> Console::read_key() {
       present();
       continue;
     }
-    if (k->is(key::ctrl_z)) return std::nullopt;
     return k;
   }
 }
 
 std::optional<Key> Console::poll_key() {
-  last_gather_ms_ = -1;
-  gather_input();
+  // Keys gathered already come first; the terminal is asked only when they
+  // are all taken, so a paste of many keys costs no look per key.
+  if (queue_.empty()) {
+    last_gather_ms_ = -1;
+    gather_input();
+  }
   if (queue_.empty()) return std::nullopt;
   Key k = queue_.front();
   queue_.pop_front();
-  return k;
+  return taken(k);
 }
 
 void Console::unread(Key k) {
+  if (k.is_ext(key::paste)) pastes_.push_front(std::move(paste_));
   queue_.push_front(k);
 }
 
 void Console::discard_typeahead() {
   queue_.clear();
+  pastes_.clear();
   while (terminal_.read(0)) {
   }
+}
+
+std::string Console::take_paste() {
+  return std::move(paste_);
+}
+
+Console::PasteMode::PasteMode(Console& con) : con_(con) {
+  if (con_.paste_modes_++ == 0) con_.terminal_.set_bracketed_paste(true);
+}
+
+Console::PasteMode::~PasteMode() {
+  if (--con_.paste_modes_ == 0) con_.terminal_.set_bracketed_paste(false);
 }
 
 std::optional<std::string> Console::read_line(std::size_t max_length) {
@@ -512,6 +554,7 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
     drawn = 0;
   };
   anchor();
+  PasteMode pastes(*this);
   auto bytes = [&] {
     std::size_t n = 0;
     for (char32_t c : text) {
@@ -549,10 +592,19 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
     }
     sync_cursor();
   };
+  auto put = [&](char32_t ch) {
+    std::string enc;
+    append_utf8(enc, ch);
+    if (bytes() + enc.size() > max_length) return false;
+    text.insert(text.begin() + static_cast<long>(pos++), ch);
+    return true;
+  };
   for (;;) {
     show();
-    std::optional<Key> k = read_key();
-    if (!k) continue;  // Ctrl-Z means nothing inside a line
+    // Keys already waiting are taken before the line is shown again.
+    std::optional<Key> k = poll_key();
+    if (!k) k = read_key();
+    if (!k || k->is(key::ctrl_z)) continue;  // Ctrl-Z means nothing inside a line
     if (k->is(key::esc)) return std::nullopt;
     if (k->is(key::enter)) {
       std::string out;
@@ -573,10 +625,17 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
       pos = 0;
     } else if (k->is_ext(key::end)) {
       pos = text.size();
+    } else if (k->is_ext(key::paste)) {
+      // A pasted line goes in up to its end and as far as the field takes it.
+      std::string pasted = pasted_text(take_paste(), "\n");
+      std::string_view line(pasted);
+      line = line.substr(0, line.find('\n'));
+      for (std::size_t i = 0; i < line.size();) {
+        char32_t ch = decode_char(line, i);
+        if (ch != U'\t' && !put(ch)) break;
+      }
     } else if (!k->is_ext() && k->ch >= 32 && !(k->ch >= 127 && k->ch < 160)) {  // no C0, DEL or C1
-      std::string enc;
-      append_utf8(enc, k->ch);
-      if (bytes() + enc.size() <= max_length) text.insert(text.begin() + static_cast<long>(pos++), k->ch);
+      put(k->ch);
     }
   }
 }
@@ -589,7 +648,7 @@ void Console::wait_hundredths(int n) {
   for (;;) {
     std::int64_t left = deadline - terminal_.now_ms();
     if (left <= 0) break;
-    if (auto k = terminal_.read(static_cast<int>(left))) {
+    if (auto k = read_terminal(static_cast<int>(left))) {
       if (!handle_hot_key(*k)) queue_.push_back(*k);
     }
   }

@@ -88,6 +88,8 @@ class Console {
   // --- input
   // One key, no echo. Ctrl-Z gives nothing: the asking step gives up.
   std::optional<Key> read_key();
+  // The same, with Ctrl-Z given as a key (the editor's undo).
+  std::optional<Key> read_key_or_ctrl_z();
   // A waiting key, without waiting; nothing when none is waiting. Hot keys
   // are handled here as during output.
   std::optional<Key> poll_key();
@@ -97,6 +99,20 @@ class Console {
   // Puts a key back so that the next read takes it first.
   void unread(Key k);
   void discard_typeahead();
+  // The text of the paste (key::paste) read last; empty once taken.
+  std::string take_paste();
+  // While one lives, the terminal marks pastes, which come as one key::paste
+  // each instead of a key per character (bracketed paste).
+  class PasteMode {
+   public:
+    explicit PasteMode(Console& con);
+    ~PasteMode();
+    PasteMode(const PasteMode&) = delete;
+    PasteMode& operator=(const PasteMode&) = delete;
+
+   private:
+    Console& con_;
+  };
 
   // --- time
   void wait_hundredths(int n);
@@ -151,6 +167,8 @@ class Console {
   void gather_input();
   bool handle_hot_key(const Key& k);
   std::optional<Key> next_queued_or_wait(int timeout_ms);
+  std::optional<Key> read_terminal(int timeout_ms);
+  Key taken(Key k);
 
   Terminal& terminal_;
   Screen screen_;
@@ -158,6 +176,9 @@ class Console {
   Window* current_ = nullptr;
   int plain_row_ = 0, plain_col_ = 0;  // cursor on the plain screen
   std::deque<Key> queue_;
+  std::deque<std::string> pastes_;  // the texts of the paste keys in queue_, in order
+  std::string paste_;               // of the paste key read last
+  int paste_modes_ = 0;
   std::unique_ptr<Echo> echo_;
   std::function<void(int)> echo_error_;
   // Echo errors met while the switch window is open, reported once it is

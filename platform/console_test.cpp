@@ -170,6 +170,32 @@ TEST(ConsoleKeys, PollNeverWaitsAndIgnoresKeysNotYetTyped) {
   EXPECT_EQ(r.con.read_key(), Key::chr('x'));
 }
 
+// Pastes typed ahead keep their texts in step with their keys: through the
+// queue, past other keys, and put back with unread.
+TEST(ConsoleKeys, QueuedPastesKeepTheirTexts) {
+  Rig r;
+  r.con.make_window({1, 7, 0, "", 0, 0, 25, 80});
+  r.term.paste_at(0, "first").key_at(0, Key::chr('k')).paste_at(0, "second");
+  r.con.write("x");  // all three are queued while it is written
+  const Key paste = Key::ext(key::paste);
+  EXPECT_EQ(r.con.read_key(), paste);
+  EXPECT_EQ(r.con.take_paste(), "first");
+  EXPECT_EQ(r.con.read_key(), Key::chr('k'));
+  auto k = r.con.read_key();
+  ASSERT_EQ(k, paste);
+  r.con.unread(*k);
+  EXPECT_EQ(r.con.read_key(), paste);
+  EXPECT_EQ(r.con.take_paste(), "second");
+  EXPECT_EQ(r.con.take_paste(), "");  // taken once
+}
+
+// The editor's undo: Ctrl-Z as a key for the one reader that asks for it.
+TEST(ConsoleKeys, CtrlZComesAsAKeyWhenAskedFor) {
+  Rig r;
+  r.term.key(Key::chr(key::ctrl_z));
+  EXPECT_EQ(r.con.read_key_or_ctrl_z(), Key::chr(key::ctrl_z));
+}
+
 TEST(ConsoleLines, EditingKeysAndEnterEndWithALineEnd) {
   Rig r;
   r.con.make_window({7, 7, 0, "", 1, 2, 5, 37});
@@ -199,6 +225,25 @@ TEST(ConsoleLines, EscGivesNothingEnterAloneGivesEmptyAndLengthIsBounded) {
   auto line = r.con.read_line(20);
   ASSERT_TRUE(line);
   EXPECT_EQ(line->size(), 20u);
+}
+
+// A paste goes in at the cursor up to its first line end, as far as the
+// field's length takes whole characters; bracketed paste is on meanwhile.
+TEST(ConsoleLines, APasteGoesInUpToItsLineEndAndTheFieldsLength) {
+  Rig r;
+  r.con.make_window({7, 7, 0, "", 1, 2, 5, 37});
+  r.term.type("ab").key(Key::ext(key::left)).paste("X\tY\x01Z\r\nnext line").key(testing_support::enter());
+  EXPECT_EQ(r.con.read_line(), "aXYZb");
+  r.term.paste(std::string(30, 'p') + "\nmore").key(testing_support::enter());
+  EXPECT_EQ(r.con.read_line(10), std::string(10, 'p'));
+  r.term
+      .paste(
+          "ab\xE2\x82\xAC"
+          "c")
+      .key(testing_support::enter());
+  EXPECT_EQ(r.con.read_line(4), "ab");
+  EXPECT_EQ(r.term.paste_mode_changes, 6);  // on and off for each line
+  EXPECT_FALSE(r.term.bracketed);
 }
 
 TEST(ConsoleLines, ALineLongerThanTheFieldScrollsInsideIt) {

@@ -45,6 +45,9 @@ int g_pipe[2] = {-1, -1};
 termios g_saved_modes;
 char g_reset[512];  // sgr0, cnorm, rmcup: the display back to normal
 std::size_t g_reset_len = 0;
+char g_paste_on[32], g_paste_off[32];  // bracketed paste on and off; empty: not sent
+std::size_t g_paste_on_len = 0, g_paste_off_len = 0;
+volatile std::sig_atomic_t g_pasting = 0;  // bracketed paste is on
 void (*volatile g_hook)() = nullptr;
 
 // Every signal whose default is to end the process: each would otherwise
@@ -73,6 +76,8 @@ void restore_terminal() {
   if (!g_active) return;
   g_active = 0;
   if (g_suspended) return;  // the shell's child owns the terminal now
+  if (g_pasting) write_all(STDOUT_FILENO, g_paste_off, g_paste_off_len);
+  g_pasting = 0;
   write_all(STDOUT_FILENO, g_reset, g_reset_len);
   tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
 }
@@ -213,6 +218,29 @@ attr_t curses_attrs(const CellStyle& s) {
   return a;
 }
 
+// What a program run from the command shell can leave switched on, put
+// back before curses takes the terminal again: curses sends only what it
+// believes has changed, so a line-drawing set, wrap off or mouse reports
+// would stay under its feet. Terminfo's own forms first, then the ANSI
+// modes that terminfo entries often lack (a set can be switched both ways).
+// The alternate screen needs nothing here: curses enters it again, and
+// leaving it first would move the cursor where the next shell starts.
+std::string shell_leftovers_reset() {
+  std::string out;
+  emit(out, cap("rmacs"));
+  emit(out, cap("cnorm"));
+  emit(out, cap("rmkx"));
+  const char* cup = cap("cup");
+  if (cup != nullptr && std::strncmp(cup, "\x1b[", 2) == 0) {
+    out += "\x0f\x1b(B";                                 // G0 in use, and ASCII in G0
+    out += "\x1b[?7h";                                   // wrap at the right margin
+    out += "\x1b[?2004l";                                // bracketed paste
+    out += "\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?9l";  // mouse reports
+    out += "\x1b[?1006l\x1b[?1015l\x1b[?1005l";          // and their encodings
+  }
+  return out;
+}
+
 bool is_utf8_locale() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
@@ -317,6 +345,21 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   emit(reset, cap("rmcup"));
   g_reset_len = std::min(reset.size(), sizeof g_reset);
   std::memcpy(g_reset, reset.data(), g_reset_len);
+  // The terminal's own strings for bracketed paste where terminfo has them;
+  // else xterm's, which terminals that do not know it ignore. The Linux
+  // console has no paste to mark.
+  std::string paste_on, paste_off;
+  emit(paste_on, cap("BE"));
+  emit(paste_off, cap("BD"));
+  if (paste_on.empty() || paste_off.empty()) {
+    paste_on = paste_off = "";
+    if (std::strncmp(term, "linux", 5) != 0) paste_on = "\x1b[?2004h", paste_off = "\x1b[?2004l";
+  }
+  g_paste_on_len = paste_on.size() < sizeof g_paste_on ? paste_on.size() : 0;
+  g_paste_off_len = paste_off.size() < sizeof g_paste_off ? paste_off.size() : 0;
+  std::memcpy(g_paste_on, paste_on.data(), g_paste_on_len);
+  std::memcpy(g_paste_off, paste_off.data(), g_paste_off_len);
+  g_pasting = 0;
 
   g_suspended = 0;
   g_active = 1;
@@ -496,6 +539,21 @@ void CursesTerminal::drop_image() {
   }
 }
 
+void CursesTerminal::set_bracketed_paste(bool on) {
+  paste_wanted_ = on;
+  if (open_ && !suspended_) send_paste_mode(on);
+}
+
+void CursesTerminal::send_paste_mode(bool on) {
+  if ((g_pasting != 0) == on) return;
+  std::fflush(stdout);
+  if (on)
+    write_all(STDOUT_FILENO, g_paste_on, g_paste_on_len);
+  else
+    write_all(STDOUT_FILENO, g_paste_off, g_paste_off_len);
+  g_pasting = on ? 1 : 0;
+}
+
 void CursesTerminal::draw_notice() {
   werase(stdscr);
   if (rows_ > 0 && cols_ > 0) mvwaddnstr(stdscr, 0, 0, too_small_notice, cols_);
@@ -533,6 +591,7 @@ void CursesTerminal::resize() {
 void CursesTerminal::suspend() {
   if (!open_ || suspended_) return;
   drop_image();
+  send_paste_mode(false);  // a shell of the user's own gets a plain terminal
   def_prog_mode();
   endwin();
   suspended_ = true;
@@ -541,11 +600,15 @@ void CursesTerminal::suspend() {
 
 void CursesTerminal::resume() {
   if (!open_ || !suspended_) return;
+  std::string reset = shell_leftovers_reset();
+  std::fflush(stdout);
+  write_all(STDOUT_FILENO, reset.data(), reset.size());
   reset_prog_mode();
   suspended_ = false;
   g_suspended = 0;
   decoder_.reset();
   cursor_shown_ = -1;
+  if (paste_wanted_) send_paste_mode(true);
   resize();  // repaints everything, at the size the terminal has now
 }
 
@@ -584,6 +647,7 @@ std::string CursesTerminal::plain_redraw(int term_rows, int term_cols) const {
 void CursesTerminal::close() {
   if (!open_) return;
   drop_image();
+  send_paste_mode(false);
   if (!suspended_) endwin();
   // endwin has left the alternate screen; the program's last screen goes
   // back up on the normal one so that it stays after we are gone.

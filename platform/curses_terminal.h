@@ -54,6 +54,9 @@ class CursesTerminal : public Terminal {
   // next different screen is shown.
   bool show_image(const std::uint8_t* rgb, int width, int height) override;
   PixelProtocol pixel_protocol() const { return pixels_; }
+  std::string take_paste() override { return decoder_.take_paste(); }
+  // Off again whenever the terminal is given back (shell, end, signal).
+  void set_bracketed_paste(bool on) override;
 
   // Gives the terminal back for good, the last screen left on view. The
   // destructor does this when it has not been done.
@@ -68,6 +71,7 @@ class CursesTerminal : public Terminal {
   int colour_pair(const CellStyle& style);
   std::string plain_redraw(int term_rows, int term_cols) const;
   void drop_image();
+  void send_paste_mode(bool on);
 
   ::screen* curses_ = nullptr;
   KeyDecoder decoder_;
@@ -83,7 +87,8 @@ class CursesTerminal : public Terminal {
   bool suspended_ = false;
   bool open_ = false;
   PixelProtocol pixels_ = PixelProtocol::none;
-  bool image_on_ = false;  // a picture covers the cells of image_screen_
+  bool paste_wanted_ = false;  // the program asked for bracketed paste
+  bool image_on_ = false;      // a picture covers the cells of image_screen_
   Screen image_screen_;
 };
 

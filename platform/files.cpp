@@ -104,13 +104,15 @@ std::string resolved_target(const std::string& path) {
 }
 
 // A read-only file is not deleted or replaced, as on DOS; the system
-// itself would only ask whether the directory is writable.
+// itself would only ask whether the directory is writable. Read-only is
+// the file's own mode, no write bit for anyone, so that root is refused
+// too; a file this user may not write is refused as well.
 void refuse_read_only(const std::string& path, const char* op) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) != 0 &&
-      errno == EACCES) {
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+      (::access(path.c_str(), W_OK) != 0 && errno == EACCES))
     raise_path_error(EACCES, path, op);
-  }
 }
 
 // Creates a new, unique, hidden file beside target. The caller owns fd and
@@ -640,28 +642,53 @@ Time time_now() {
   return {now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec, static_cast<int>(now.nanoseconds / 10'000'000)};
 }
 
+namespace {
+
+// The terminal on standard input, when our process group holds its
+// foreground: only then is there a terminal to lend the shell.
+bool own_terminal_foreground() {
+  pid_t fg = ::tcgetpgrp(STDIN_FILENO);
+  return fg >= 0 && fg == ::getpgrp();
+}
+
+}  // namespace
+
 int run_shell() {
   const char* env_shell = std::getenv("SHELL");
   std::string shell = (env_shell != nullptr && *env_shell != '\0') ? env_shell : "/bin/sh";
 
   // Like system(): while the shell runs, Ctrl-C and Ctrl-\ are the shell's.
+  // SIGTTOU is ignored so that we may hand the terminal's foreground back
+  // and forth from the background.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  struct sigaction old_int, old_quit;
+  struct sigaction old_int, old_quit, old_ttou;
   ::sigaction(SIGINT, &ignore, &old_int);
   ::sigaction(SIGQUIT, &ignore, &old_quit);
+  ::sigaction(SIGTTOU, &ignore, &old_ttou);
   struct Restore {
-    struct sigaction *old_int, *old_quit;
+    struct sigaction *old_int, *old_quit, *old_ttou;
     ~Restore() {
       ::sigaction(SIGINT, old_int, nullptr);
       ::sigaction(SIGQUIT, old_quit, nullptr);
+      ::sigaction(SIGTTOU, old_ttou, nullptr);
     }
-  } restore{&old_int, &old_quit};
+  } restore{&old_int, &old_quit, &old_ttou};
+
+  // The shell runs as a job of its own in the terminal's foreground, as a
+  // shell would run it; however it ends, the foreground comes back to us,
+  // or our next read of the terminal would fail.
+  const bool lend = own_terminal_foreground();
+  const pid_t ours = ::getpgrp();
 
   pid_t pid = ::fork();
   if (pid < 0) raise_file_error(errno, "start " + shell);
   if (pid == 0) {
+    if (lend) {
+      ::setpgid(0, 0);
+      ::tcsetpgrp(STDIN_FILENO, ::getpid());
+    }
     // The shell must not inherit our handlers, ignored signals or mask.
     for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
     sigset_t none;
@@ -670,9 +697,30 @@ int run_shell() {
     ::execl(shell.c_str(), shell.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
+  struct TakeBack {
+    bool lend;
+    pid_t ours;
+    ~TakeBack() {
+      if (lend) ::tcsetpgrp(STDIN_FILENO, ours);
+    }
+  } take_back{lend, ours};
+  if (lend) {
+    // Both sides do it, so it holds whichever runs first.
+    ::setpgid(pid, pid);
+    ::tcsetpgrp(STDIN_FILENO, pid);
+  }
+
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) raise_file_error(errno, "wait for " + shell);
+  for (;;) {
+    if (::waitpid(pid, &status, lend ? WUNTRACED : 0) < 0) {
+      if (errno == EINTR) continue;
+      raise_file_error(errno, "wait for " + shell);
+    }
+    if (!WIFSTOPPED(status)) break;
+    // A stopped shell would hold the terminal with nobody to read it: the
+    // user goes on at its prompt instead.
+    ::tcsetpgrp(STDIN_FILENO, pid);
+    ::kill(pid, SIGCONT);
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);

@@ -97,7 +97,9 @@ struct Time {
 };
 Date today();
 Time time_now();
-// Runs the user's shell ($SHELL, else /bin/sh) and waits for it to end.
+// Runs the user's shell ($SHELL, else /bin/sh) and waits for it to end;
+// a stopped shell is continued. When we hold the terminal's foreground, the
+// shell gets it while it runs and we take it back after, however it ended.
 // Call it inside Console::run_suspended.
 int run_shell();
 

@@ -258,9 +258,8 @@ TEST_F(FilesTest, ErrorNumbers) {
   EXPECT_EQ(error_number([&] { w.read_line(); }), err::invalid_handle);
 }
 
-TEST_F(FilesTest, ReadOnlyFilesAndPlacesAreDenied) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "root ignores permissions; FailedSaveLeavesTheOldFile covers a failed save";
+// Read-only is the file's mode, so root too is refused.
+TEST_F(FilesTest, ReadOnlyFilesAreDeniedToEveryUser) {
   put("ro", "keep");
   put("src", "new");
   ::chmod(path("ro").c_str(), 0444);
@@ -268,7 +267,12 @@ TEST_F(FilesTest, ReadOnlyFilesAndPlacesAreDenied) {
   EXPECT_EQ(error_number([&] { save_file_atomically(path("ro"), "new"); }), err::access_denied);
   EXPECT_EQ(error_number([&] { copy_file(path("src"), path("ro")); }), err::access_denied);
   EXPECT_EQ(get("ro"), "keep");
+}
 
+TEST_F(FilesTest, ReadOnlyPlacesAreDenied) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root ignores permissions; FailedSaveLeavesTheOldFile covers a failed save";
+  put("src", "new");
   ::mkdir(path("locked").c_str(), 0777);
   put("locked/diet", "old text");
   ::chmod(path("locked").c_str(), 0555);

@@ -8,6 +8,7 @@ namespace platform {
 namespace {
 
 constexpr char esc = 0x1B;
+constexpr std::string_view paste_start = "\x1b[200~", paste_end = "\x1b[201~";
 // Longer than any key sequence; beyond it an unknown sequence is skipped
 // byte by byte instead of held.
 constexpr std::size_t max_held = 32;
@@ -355,6 +356,11 @@ Step step(const std::string& b, bool flush) {
 }  // namespace
 
 void KeyDecoder::feed(std::uint8_t byte, std::int64_t now_ms) {
+  if (pasting_) {
+    last_byte_ms_ = now_ms;
+    paste_byte(static_cast<char>(byte));
+    return;
+  }
   // Bytes held since before the delay ran out are settled before this one.
   if (now_ms - last_byte_ms_ >= delay_ms_) {
     if (!held_.empty()) parse(true);
@@ -385,20 +391,54 @@ void KeyDecoder::parse(bool flush) {
       return;
     }
     if (s.key) keys_.push_back(*s.key);
+    if (held_.compare(0, s.used, paste_start) == 0) {
+      // What came with the start is the paste's own.
+      std::string rest = held_.substr(s.used);
+      held_.clear();
+      pasting_ = true;
+      for (char c : rest) paste_byte(c);
+      return;
+    }
     held_.erase(0, s.used);
   }
 }
 
+void KeyDecoder::paste_byte(char byte) {
+  paste_ += byte;
+  if (paste_.size() >= paste_end.size() &&
+      std::string_view(paste_).substr(paste_.size() - paste_end.size()) == paste_end) {
+    paste_.resize(paste_.size() - paste_end.size());
+    end_paste();
+  }
+}
+
+void KeyDecoder::end_paste() {
+  pasting_ = false;
+  keys_.push_back(Key::ext(key::paste));
+  pastes_.push_back(std::move(paste_));
+  paste_.clear();
+}
+
+std::string KeyDecoder::take_paste() {
+  return std::move(taken_paste_);
+}
+
 std::optional<Key> KeyDecoder::next(std::int64_t now_ms) {
+  if (pasting_ && now_ms - last_byte_ms_ >= paste_timeout_ms) end_paste();
   if (keys_.empty() && !held_.empty() && now_ms - last_byte_ms_ >= delay_ms_) parse(true);
   if (keys_.empty()) return std::nullopt;
   Key k = keys_.front();
   keys_.pop_front();
+  if (k.is_ext(key::paste) && !pastes_.empty()) {
+    taken_paste_ = std::move(pastes_.front());
+    pastes_.pop_front();
+  }
   return k;
 }
 
 int KeyDecoder::ms_until_timeout(std::int64_t now_ms) const {
   if (!keys_.empty()) return 0;
+  if (pasting_) return static_cast<int>(std::max<std::int64_t>(0, last_byte_ms_ + paste_timeout_ms - now_ms));
   if (held_.empty()) return -1;
   return static_cast<int>(std::max<std::int64_t>(0, last_byte_ms_ + delay_ms_ - now_ms));
 }
@@ -407,6 +447,10 @@ void KeyDecoder::reset() {
   held_.clear();
   keys_.clear();
   skipping_ = false;
+  pasting_ = false;
+  paste_.clear();
+  pastes_.clear();
+  taken_paste_.clear();
 }
 
 }  // namespace platform

@@ -10,6 +10,10 @@
 // sequences we do not know are swallowed whole, never passed on as text.
 // A break condition, marked by the terminal driver as FF 00 00 (PARMRK),
 // is the break key: Ctrl-C.
+//
+// A bracketed paste (ESC [ 200 ~ text ESC [ 201 ~) is one key::paste whose
+// bytes, taken as they are, come from take_paste(). Its own state: nothing
+// inside it is decoded, and the escape delay does not cut it.
 #pragma once
 
 #include <cstdint>
@@ -45,14 +49,26 @@ class KeyDecoder {
   // Bytes held back now: a few at most, whatever the terminal sends.
   std::size_t held() const { return held_.size(); }
 
+  // The text of the paste whose key next() gave last; empty once taken.
+  std::string take_paste();
+  // A paste whose end never comes is taken as it is after this long
+  // without a byte.
+  static constexpr int paste_timeout_ms = 1000;
+
  private:
   void parse(bool flush);
+  void paste_byte(char byte);
+  void end_paste();
 
   int delay_ms_;
   std::string held_;  // bytes of an incomplete sequence
   std::int64_t last_byte_ms_ = 0;
   bool skipping_ = false;  // inside an overlong unknown sequence
   std::deque<Key> keys_;
+  bool pasting_ = false;
+  std::string paste_;               // the paste coming in
+  std::deque<std::string> pastes_;  // of the paste keys in keys_, in order
+  std::string taken_paste_;
 };
 
 }  // namespace platform

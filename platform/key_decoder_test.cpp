@@ -231,12 +231,68 @@ TEST(KeyDecoder, OverlongSequenceDoesNotLeakAfterTheDelay) {
   EXPECT_EQ(d.next(200), chr('A'));
 }
 
+// A bracketed paste is one key; its bytes, escape sequences and line ends
+// included, are its text, and what comes around it decodes as ever.
+TEST(KeyDecoder, BracketedPasteIsOneKeyWithItsBytes) {
+  const Key paste = ext(key::paste);
+  struct {
+    const char* name;
+    std::string bytes;
+    Keys keys;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"plain", "\x1b[200~one\r\ntwo\x1b[201~x", {paste, chr('x')}, {"one\r\ntwo"}},
+      {"sequences inside are text",
+       "\x1b[200~\x1b[A\x1b[200~\x03\x1b[201~",
+       {paste},
+       {"\x1b[A\x1b[200~\x03"}},
+      {"keys before and after", "a\x1b[200~b\x1b[201~\x1b[B", {chr('a'), paste, ext(key::down)}, {"b"}},
+      {"two, and an empty one", "\x1b[200~1\x1b[201~\x1b[200~\x1b[201~", {paste, paste}, {"1", ""}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder d;
+    d.feed(c.bytes, 1000);
+    Keys keys;
+    std::vector<std::string> texts;
+    while (auto k = d.next(1000)) {
+      keys.push_back(*k);
+      if (k->is_ext(key::paste)) texts.push_back(d.take_paste());
+    }
+    EXPECT_EQ(keys, c.keys) << c.name;
+    EXPECT_EQ(texts, c.texts) << c.name;
+  }
+}
+
+// The escape delay does not cut a paste; a paste whose end never comes is
+// taken as it is once no byte has come for a while.
+TEST(KeyDecoder, APasteWaitsForItsEndOrItsTimeout) {
+  KeyDecoder d(40);
+  d.feed("\x1b[200~ab", 0);
+  EXPECT_EQ(d.next(500), std::nullopt);
+  EXPECT_EQ(d.ms_until_timeout(500), KeyDecoder::paste_timeout_ms - 500);
+  d.feed("\x1b", 600);
+  d.feed("[20", 700);
+  d.feed("1~", 800);
+  EXPECT_EQ(d.next(800), ext(key::paste));
+  EXPECT_EQ(d.take_paste(), "ab");
+  d.feed("\x1b[200~lost", 1000);
+  EXPECT_EQ(d.next(1000 + KeyDecoder::paste_timeout_ms - 1), std::nullopt);
+  EXPECT_EQ(d.next(1000 + KeyDecoder::paste_timeout_ms), ext(key::paste));
+  EXPECT_EQ(d.take_paste(), "lost");
+  d.feed("q", 3000);
+  EXPECT_EQ(d.next(3000), chr('q'));
+}
+
 TEST(KeyDecoder, ResetDropsHeldBytes) {
   KeyDecoder d(40);
   d.feed("ab\x1b[", 0);
   d.reset();
   EXPECT_EQ(d.next(1000), std::nullopt);
   EXPECT_EQ(d.ms_until_timeout(1000), -1);
+  d.feed("\x1b[200~half a paste", 1000);  // the shell took the terminal meanwhile
+  d.reset();
+  d.feed("z", 1100);
+  EXPECT_EQ(d.next(1100), chr('z'));
 }
 
 }  // namespace

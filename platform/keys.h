@@ -57,6 +57,9 @@ inline constexpr std::uint8_t ctrl_pgup = 132;
 inline constexpr std::uint8_t alt_f1 = 104;  // Alt-F1 to Alt-F10 are 104 to 113
 inline constexpr std::uint8_t alt_p = 25;
 inline constexpr std::uint8_t alt_x = 45;
+// Not a PC key: a bracketed paste from the terminal, whose text the reader
+// takes with Console::take_paste.
+inline constexpr std::uint8_t paste = 240;
 
 constexpr std::uint8_t f(int n) {
   return static_cast<std::uint8_t>(n <= 10 ? f1 + n - 1 : f11 + n - 11);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/keys.h"
 #include "platform/screen.h"
@@ -25,6 +26,11 @@ class Terminal {
   virtual void resume() = 0;
   // Milliseconds on a monotonic clock.
   virtual std::int64_t now_ms() = 0;
+  // The text of the paste whose key (key::paste) read() gave last.
+  virtual std::string take_paste() { return {}; }
+  // Asks the terminal to mark what the user pastes (bracketed paste), or
+  // to stop; a marked paste comes as one key::paste.
+  virtual void set_bracketed_paste(bool on) { (void)on; }
   // An image of the graphics page, shown where the terminal can show
   // pixels; returns false where it cannot (the cells then stand alone).
   virtual bool show_image(const std::uint8_t* rgb, int width, int height) {

@@ -53,6 +53,22 @@ std::string fit_cells(std::string_view visible, std::size_t cells, bool keep_end
   return out;
 }
 
+std::string pasted_text(std::string_view raw, std::string_view line_end) {
+  std::string out;
+  out.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size();) {
+    if (raw[i] == '\r' || raw[i] == '\n') {
+      i += raw.compare(i, 2, "\r\n") == 0 ? 2 : 1;
+      out.append(line_end);
+      continue;
+    }
+    char32_t cp = decode_char(raw, i);
+    if ((cp < 0x20 && cp != U'\t') || (cp >= 0x7F && cp < 0xA0)) continue;
+    append_utf8(out, cp);
+  }
+  return out;
+}
+
 std::uint8_t swapped_attr(std::uint8_t attr) {
   auto fg = attr & 0x07, bg = (attr >> 4) & 0x07;
   auto swapped = static_cast<std::uint8_t>((fg << 4) | bg | (attr & 0x08));

@@ -34,6 +34,11 @@ std::size_t cell_count(std::string_view bytes);
 // or a leading one when keep_end is set (path names keep their tail).
 std::string fit_cells(std::string_view visible, std::size_t cells, bool keep_end = false);
 
+// Pasted bytes as typing them would give: bytes that are not UTF-8 as
+// U+FFFD, control characters other than the tab dropped (as typed ones do
+// nothing), and every line end, CR LF, CR or LF, as line_end.
+std::string pasted_text(std::string_view raw, std::string_view line_end);
+
 // A highlight for a PC attribute: foreground and background swapped.
 std::uint8_t swapped_attr(std::uint8_t attr);
 

@@ -1,8 +1,57 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
+# Elsewhere (no dpkg-query) it lists them and goes on when their tools are
+# found.
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libgtest-dev tmux
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libgtest-dev tmux man-db dpkg-dev
   clang libclang-rt-14-dev)
+# The benchmarks (NUTRIMIX_BENCH=1): Google Benchmark, and vim to compare with.
+[ "${NUTRIMIX_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev vim)
+
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  cat <<'LIST'
+No dpkg here: the build needs these (Debian names, and what they give):
+  g++             a C++20 compiler (g++ 12 or newer)
+  cmake           CMake 3.25 or newer
+  ninja-build     Ninja
+  pkg-config      pkg-config
+  libncurses-dev  ncursesw (wide-character curses) with its pkg-config file
+  libpng-dev      libpng
+  libsixel-dev    libsixel
+  libgtest-dev    GoogleTest (only for the tests)
+  tmux            tmux (only for the tests)
+  clang           clang with its sanitizer and libFuzzer run-time (only for CI: scripts/fuzz.sh)
+  man-db          man --warnings, or mandoc -Tlint (only for the tests)
+LIST
+  missing=()
+  command -v c++ >/dev/null 2>&1 || command -v g++ >/dev/null 2>&1 || command -v clang++ >/dev/null 2>&1 ||
+    missing+=("a C++ compiler")
+  if command -v cmake >/dev/null 2>&1; then
+    v=$(cmake --version | sed -n 's/^cmake version \([0-9]*\)\.\([0-9]*\).*/\1 \2/p')
+    read -r major minor <<<"${v:-0 0}"
+    ((major > 3 || (major == 3 && minor >= 25))) || missing+=("CMake 3.25 (found ${major}.${minor})")
+  else
+    missing+=(cmake)
+  fi
+  command -v ninja >/dev/null 2>&1 || missing+=(ninja)
+  if command -v pkg-config >/dev/null 2>&1; then
+    for m in ncursesw libpng libsixel; do pkg-config --exists "$m" || missing+=("$m (pkg-config)"); done
+  else
+    missing+=(pkg-config)
+  fi
+  # Only some tests need these: a note, and the run goes on. GoogleTest has
+  # no tool to ask; CMake looks for it and says so.
+  command -v tmux >/dev/null 2>&1 || echo "note: without tmux the end-to-end tests fail" >&2
+  command -v man >/dev/null 2>&1 || command -v mandoc >/dev/null 2>&1 ||
+    echo "note: without man or mandoc the man page test fails" >&2
+  if ((${#missing[@]})); then
+    printf 'not found: %s\n' "${missing[@]}" >&2
+    exit 1
+  fi
+  echo "found the tools; going on"
+  exit 0
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -5,6 +5,8 @@
 // editing goes on.
 #include "platform/editor/editor.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "platform/editor/editor_keys.h"
@@ -64,6 +66,23 @@ std::optional<std::size_t> parse_count(const std::string& s) {
   return n;
 }
 
+// What a Ctrl-K W name stands for. stat, not open: a FIFO's writer would
+// wait for a reader. Links are followed, and the edited file is known by
+// device and inode, so any spelling of it is caught.
+enum class BlockTarget { absent, file, edited_file, directory, not_a_file };
+
+BlockTarget block_target(const std::string& name, const std::string& edited_path) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) return BlockTarget::absent;  // the save reports real errors
+  if (S_ISDIR(st.st_mode)) return BlockTarget::directory;
+  if (!S_ISREG(st.st_mode)) return BlockTarget::not_a_file;
+  struct stat own;
+  if (!edited_path.empty() && ::stat(edited_path.c_str(), &own) == 0 && own.st_dev == st.st_dev &&
+      own.st_ino == st.st_ino)
+    return BlockTarget::edited_file;
+  return BlockTarget::file;
+}
+
 class EditorScreen {
  public:
   EditorScreen(Console& con, EditorCall& call);
@@ -76,6 +95,8 @@ class EditorScreen {
   void draw();
   void draw_header();
   void draw_status(const std::string& visible);
+  void ask_on_status(const std::string& question);
+  std::string named(const std::string& name, const std::string& rest) const;
   void highlight(int screen_row, int screen_col, int cells);
   void put_row(int row, const std::string& visible, int cols, int rows);
   std::optional<Key> next_key();
@@ -130,7 +151,7 @@ EditorScreen::EditorScreen(Console& con, EditorCall& call)
     con_.make_window({editor_window::status, swapped_attr(attr_), 0, "", screen_rows - 1, 0, 1, screen_cols});
     con_.select(win_);
   }
-  if (call_.text_changed) state_.text().mark_changed();
+  if (call_.text_changed) state_.mark_changed();
   con_.clear();
 }
 
@@ -210,23 +231,24 @@ void EditorScreen::draw() {
 }
 
 std::optional<Key> EditorScreen::next_key() {
+  // Keys already waiting (a paste without brackets, key repeat) are done
+  // before the screen is drawn again: painting catches up once they are.
+  if (auto k = con_.poll_key()) return k;
   draw();
   // Line numbers of a large text are counted while no key waits.
   if (!state_.text().all_counted()) {
     con_.present();
     while (state_.text().count_some(1 << 20)) {
-      if (auto k = con_.poll_key()) {
-        if (k->is(key::ctrl_z)) continue;
-        return k;
-      }
+      if (auto k = con_.poll_key()) return k;
     }
     draw_header();
     con_.move_to(1 + state_.cursor_view_row(), state_.cursor_view_col());
   }
-  return con_.read_key();
+  return con_.read_key_or_ctrl_z();
 }
 
-std::optional<std::string> EditorScreen::prompt(const std::string& question) {
+// The question on the status line, the cursor after it.
+void EditorScreen::ask_on_status(const std::string& question) {
   draw_status(question);
   if (status_in_window_)
     con_.move_to(info_.text_rows - 1, static_cast<int>(cell_count(question)));
@@ -234,6 +256,18 @@ std::optional<std::string> EditorScreen::prompt(const std::string& question) {
     con_.select(editor_window::status);
     con_.move_to(0, static_cast<int>(cell_count(question)));
   }
+}
+
+// A name and the words after it on the status line; a long name loses its
+// start so the words stay readable.
+std::string EditorScreen::named(const std::string& name, const std::string& rest) const {
+  int cells = (status_in_window_ ? info_.text_cols : screen_cols) - 1;
+  auto room = static_cast<std::size_t>(std::max(cells - static_cast<int>(rest.size()), 1));
+  return fit_cells(visible_text(name), room, true) + rest;
+}
+
+std::optional<std::string> EditorScreen::prompt(const std::string& question) {
+  ask_on_status(question);
   auto answer = con_.read_line(255);
   // Enter scrolled the one-row status window empty; an error report may
   // come before the next draw.
@@ -242,11 +276,7 @@ std::optional<std::string> EditorScreen::prompt(const std::string& question) {
 }
 
 bool EditorScreen::ask_yes(const std::string& question) {
-  draw_status(question);
-  if (!status_in_window_) {
-    con_.select(editor_window::status);
-    con_.move_to(0, static_cast<int>(cell_count(question)));
-  }
+  ask_on_status(question);
   auto k = con_.read_key();
   con_.select(win_);
   return k && (k->is('y') || k->is('Y'));
@@ -347,10 +377,12 @@ void EditorScreen::run_user_menu(int entry) {
   if (!call_.user_menu) return;
   UserMenuAnswer a;
   {
-    std::string snapshot = state_.str();
+    // The text as it is held, piece by piece: nothing is copied.
+    std::vector<std::string_view> parts;
+    for (const Piece& p : state_.text().published()) parts.emplace_back(p.data, p.len);
     UserMenuRequest req;
     req.entry = entry;
-    req.text = &snapshot;
+    req.text = TextView(parts);
     req.cursor = static_cast<long>(state_.cursor()) + 1;
     req.block_start = state_.has_block() ? static_cast<long>(state_.block_begin()) + 1 : 0;
     req.block_length = static_cast<long>(state_.block_end() - state_.block_begin());
@@ -385,6 +417,22 @@ void EditorScreen::run_user_menu(int entry) {
 void EditorScreen::write_block() {
   auto name = prompt("Write block to file: ");
   if (!name || name->empty()) return;
+  switch (block_target(*name, call_.file_path)) {
+    case BlockTarget::absent:
+      break;
+    case BlockTarget::file:
+      if (!ask_yes(named(*name, " exists. Replace it? (y/n)"))) return;
+      break;
+    case BlockTarget::edited_file:
+      message_ = "That is the file being edited; use F10 to save it";
+      return;
+    case BlockTarget::directory:
+      message_ = named(*name, " is a directory; nothing written");
+      return;
+    case BlockTarget::not_a_file:
+      message_ = named(*name, " is not an ordinary file; nothing written");
+      return;
+  }
   try {
     save_file_atomically(*name, state_.block_text());
     message_ = "Block written to " + visible_text(*name);
@@ -431,14 +479,24 @@ void EditorScreen::search(bool again) {
 
 EditorResult EditorScreen::run() {
   RecoveryGuard recovery(call_.recovery_path, state_.text());
+  Console::PasteMode pastes(con_);
   try {
     for (;;) {
       auto k = next_key();
       if (!k) continue;
       message_.clear();
-      KeyOutcome o = keys_.handle(state_, *k);
+      KeyOutcome o = keys_.handle(state_, *k, con_.terminal().now_ms());
       switch (o.command) {
         case EditorCommand::none:
+          break;
+        case EditorCommand::paste:
+          state_.paste(con_.take_paste());
+          break;
+        case EditorCommand::nothing_to_undo:
+          message_ = "Nothing to undo";
+          break;
+        case EditorCommand::nothing_to_redo:
+          message_ = "Nothing to redo";
           break;
         case EditorCommand::help:
           show_help();

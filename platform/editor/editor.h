@@ -38,6 +38,10 @@ struct EditorCall {
   // Where the unsaved text goes when the program is ended while it runs
   // (SIGHUP, SIGTERM through editor_emergency_save, Ctrl-Break); empty: nowhere.
   std::string recovery_path;
+  // The file the text is saved to; Ctrl-K W will not write over it by any
+  // name, so the file and the editor never disagree behind the user's back.
+  // Empty: no such file.
+  std::string file_path;
   // The text already differs from its file (an edit whose save failed comes
   // back): Esc asks before throwing it away, and it is recovered on a signal.
   bool text_changed = false;

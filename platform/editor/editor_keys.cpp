@@ -54,6 +54,13 @@ bool motion_of(const Key& k, Motion& m) {
   }
 }
 
+// A character that goes into the text; other control codes do nothing, so
+// that a stray one cannot land there.
+bool is_typed(const Key& k) {
+  return !k.is_ext() && k.ch >= 0x20 && !(k.ch >= 0x7F && k.ch < 0xA0) &&
+         !(k.ch >= 0xD800 && k.ch <= 0xDFFF) && k.ch <= 0x10FFFF;
+}
+
 }  // namespace
 
 KeyOutcome EditorKeys::second_key(const Key& k) {
@@ -69,8 +76,30 @@ KeyOutcome EditorKeys::second_key(const Key& k) {
   return {};
 }
 
-KeyOutcome EditorKeys::handle(EditorState& s, const Key& k) {
+KeyOutcome EditorKeys::handle(EditorState& s, const Key& k, std::int64_t now_ms) {
+  // A run of typing or of deleting is one step, up to a key of another
+  // kind; a typing run also ends at a pause.
+  Run run = Run::other;
+  if (prefix_ == Prefix::none) {
+    if (is_typed(k) || k.is(key::tab)) run = Run::typing;
+    if (k.is(key::backspace) || k.is(0x7F) || k.is_ext(key::del)) run = Run::deleting;
+  }
+  if (run != last_run_ || run == Run::other ||
+      (run == Run::typing && now_ms - last_key_ms_ >= typing_pause_ms))
+    s.end_step();
+  last_run_ = run;
+  last_key_ms_ = now_ms;
+  return act(s, k);
+}
+
+KeyOutcome EditorKeys::act(EditorState& s, const Key& k) {
   s.clear_highlight();
+  if (k.is_ext(key::paste)) {
+    // A paste is text whatever was pressed before it.
+    prefix_ = Prefix::none;
+    s.end_shift();
+    return {EditorCommand::paste};
+  }
   if (prefix_ != Prefix::none) {
     s.end_shift();
     KeyOutcome o = second_key(k);
@@ -137,13 +166,14 @@ KeyOutcome EditorKeys::handle(EditorState& s, const Key& k) {
       return {};
     case ctrl('l'):
       return {EditorCommand::search_again};
+    case ctrl('z'):
+      return {s.undo() ? EditorCommand::none : EditorCommand::nothing_to_undo};
+    case ctrl('y'):
+      return {s.redo() ? EditorCommand::none : EditorCommand::nothing_to_redo};
     default:
       break;
   }
-  // Other control codes do nothing: a stray one must not land in the text.
-  if (k.ch >= 0x20 && !(k.ch >= 0x7F && k.ch < 0xA0) && !(k.ch >= 0xD800 && k.ch <= 0xDFFF) &&
-      k.ch <= 0x10FFFF)
-    s.type(k.ch);
+  if (is_typed(k)) s.type(k.ch);
   return {};
 }
 

@@ -4,6 +4,8 @@
 // as a command for the editor's screen loop.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/editor/editor_state.h"
 #include "platform/keys.h"
 
@@ -11,18 +13,21 @@ namespace platform {
 
 enum class EditorCommand {
   none,
-  help,            // F1
-  goto_line,       // F2
-  search,          // F3
-  search_again,    // Ctrl-L
-  write_block,     // Ctrl-K W
-  read_file,       // Ctrl-K R
-  app_menu,        // F9: the user menu listed
-  user_menu,       // Alt-F1 and a digit 1 to 8
-  save,            // F10
-  quit,            // Esc
-  no_block,        // F5, F6, F7 or Ctrl-K W with no block marked
-  not_into_block,  // F6 with the cursor inside the block
+  help,             // F1
+  goto_line,        // F2
+  search,           // F3
+  search_again,     // Ctrl-L
+  write_block,      // Ctrl-K W
+  read_file,        // Ctrl-K R
+  app_menu,         // F9: the user menu listed
+  user_menu,        // Alt-F1 and a digit 1 to 8
+  save,             // F10
+  quit,             // Esc
+  no_block,         // F5, F6, F7 or Ctrl-K W with no block marked
+  not_into_block,   // F6 with the cursor inside the block
+  paste,            // a bracketed paste: its text is the console's
+  nothing_to_undo,  // Ctrl-Z with no step left
+  nothing_to_redo,  // Ctrl-Y with no step undone
 };
 
 struct KeyOutcome {
@@ -32,14 +37,24 @@ struct KeyOutcome {
 
 class EditorKeys {
  public:
-  KeyOutcome handle(EditorState& s, const Key& k);
+  // A pause this long ends a run of typing: the next character is a step
+  // of its own for undo.
+  static constexpr std::int64_t typing_pause_ms = 1000;
+
+  // now_ms: when the key came.
+  KeyOutcome handle(EditorState& s, const Key& k, std::int64_t now_ms = 0);
   // Alt-F1 or Ctrl-K was pressed and waits for its second key.
   bool pending() const { return prefix_ != Prefix::none; }
 
  private:
   enum class Prefix { none, alt_f1, ctrl_k };
+  // What a key does to the text, for the steps of undo.
+  enum class Run { typing, deleting, other };
   KeyOutcome second_key(const Key& k);
+  KeyOutcome act(EditorState& s, const Key& k);
   Prefix prefix_ = Prefix::none;
+  Run last_run_ = Run::other;
+  std::int64_t last_key_ms_ = 0;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Random keys over awkward texts, checked after every key against a plain
 // string edited the same way and against line, column and character counts
-// done directly on the bytes. Fixed seeds: a failure names its seed and step.
+// done directly on the bytes. Undo and redo are checked against a plain
+// history of whole texts. Fixed seeds: a failure names its seed and step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,9 +103,10 @@ std::string random_text(std::mt19937& rng) {
 }
 
 struct Action {
-  enum Kind { key, go_to } kind = key;
+  enum Kind { key, go_to, paste } kind = key;
   Key k;
   std::size_t line = 0;
+  std::string pasted;
 };
 
 Action random_action(std::mt19937& rng) {
@@ -118,7 +120,7 @@ Action random_action(std::mt19937& rng) {
                                                    key::f(1), key::f(3), key::f(10)};
   auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
   Action a;
-  switch (pick(10)) {
+  switch (pick(13)) {
     case 0:
       a.k = Key::chr(static_cast<char32_t>(0x20 + pick(0x5F)));
       break;
@@ -140,6 +142,15 @@ Action random_action(std::mt19937& rng) {
     case 8:
       a.k = Key::chr(std::vector<char32_t>{key::backspace, key::enter}[pick(2)]);
       if (pick(2)) a.k = Key::ext(key::del);
+      break;
+    case 10:
+    case 11:
+      a.k = Key::chr(pick(3) == 0 ? 25 : key::ctrl_z);  // Ctrl-Y, Ctrl-Z
+      break;
+    case 12:
+      a.kind = Action::paste;
+      a.k = Key::ext(key::paste);
+      a.pasted = random_text(rng);
       break;
     default:
       a.kind = Action::go_to;
@@ -186,7 +197,35 @@ std::string check_invariants(EditorState& s, const std::string& model) {
   std::size_t shown = rows[static_cast<std::size_t>(vr)].offsets[static_cast<std::size_t>(vc)];
   std::size_t want = s.cursor() == line_end_at(t, s.cursor()) ? EditorState::npos : s.cursor();
   if (shown != want) return "the cell under the cursor shows another character";
+  // Every cell of the cursor's row, counted from the line's start.
+  std::size_t nl = s.cursor() == 0 ? std::string::npos : t.rfind('\n', s.cursor() - 1);
+  std::size_t ls = nl == std::string::npos ? 0 : nl + 1, le = line_end_at(t, ls);
+  std::vector<std::size_t> cells(static_cast<std::size_t>(s.cols()), EditorState::npos);
+  int col = 0;
+  for (std::size_t i = ls; i < le && col < s.left() + s.cols(); i = next_start(at, i)) {
+    int w = t[i] == '\t' ? 8 - col % 8 : 1;
+    for (int k = col; k < col + w; ++k)
+      if (k >= s.left() && k < s.left() + s.cols()) cells[static_cast<std::size_t>(k - s.left())] = i;
+    col += w;
+  }
+  if (rows[static_cast<std::size_t>(vr)].offsets != cells) return "the cursor's row shows other characters";
   return {};
+}
+
+// A paste as it should go in: line ends as the text's, control characters
+// other than the tab gone, bytes that are not UTF-8 as U+FFFD.
+std::string cleaned_paste(const std::string& raw, const std::string& line_end) {
+  std::string out;
+  for (std::size_t i = 0; i < raw.size();) {
+    if (raw[i] == '\r' || raw[i] == '\n') {
+      i += raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n' ? 2 : 1;
+      out += line_end;
+      continue;
+    }
+    char32_t c = platform::decode_utf8(raw, i);
+    if (c == U'\t' || (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0))) out += utf8(c);
+  }
+  return out;
 }
 
 // The text, block and F4 or Shift anchor as the keys should leave them.
@@ -304,6 +343,12 @@ struct Model {
     if (k.ch == key::enter || k.ch == key::tab || (k.ch >= 0x20 && k.ch != 0x7F)) span(now);
   }
 
+  void paste(std::size_t c, std::size_t now, const std::string& bytes) {
+    end_shift();
+    insert(c, bytes);
+    span(now);
+  }
+
   static bool motion_of(const Key& k) {
     static const std::uint8_t moves[] = {key::left,      key::right,    key::up,        key::down,
                                          key::home,      key::end,      key::pgup,      key::pgdn,
@@ -312,10 +357,74 @@ struct Model {
   }
 };
 
-void run_seed(unsigned seed, int steps) {
+// Undo's plain model: whole texts and marks before and after each step.
+struct Snap {
+  std::string text;
+  std::size_t cursor, b0, b1;
+  std::optional<std::size_t> anchor;
+  bool sticky;
+};
+
+struct PlainHistory {
+  enum Run { typing, deleting, other };
+  std::vector<std::pair<Snap, Snap>> steps;
+  std::size_t done = 0;
+  bool open = false;
+  Run last = other;
+
+  static Run run_of(const Action& a) {
+    const Key& k = a.k;
+    if (a.kind != Action::key) return other;
+    if (!k.is_ext() && (k.ch == key::tab || (k.ch >= 0x20 && k.ch != 0x7F))) return typing;
+    if (k.is(key::backspace) || k.is(0x7F) || k.is_ext(key::del)) return deleting;
+    return other;
+  }
+  // Before a key: a key of another kind ends the run going.
+  void key(const Action& a) {
+    Run r = run_of(a);
+    if (r != last || r == other) open = false;
+    if (a.kind == Action::key) last = r;
+    if (a.kind == Action::go_to) open = false;
+  }
+  // After a key that changed the text: a step of its own, or the run grows.
+  void edited(const Action& a, const Snap& before, const Snap& after) {
+    if (open && run_of(a) != other && done == steps.size() && done > 0) {
+      steps.back().second = after;
+    } else {
+      steps.resize(done);
+      steps.push_back({before, after});
+      ++done;
+    }
+    open = run_of(a) != other;
+  }
+  const Snap* undo() {
+    open = false;
+    return done == 0 ? nullptr : &steps[--done].first;
+  }
+  const Snap* redo() {
+    open = false;
+    return done == steps.size() ? nullptr : &steps[done++].second;
+  }
+};
+
+void run_seed(unsigned seed, int steps, bool long_lines = false) {
   std::mt19937 rng(seed);
   Model m;
   m.text = random_text(rng);
+  if (long_lines) {
+    // Lines far longer than the steps between column checkpoints.
+    m.text.clear();
+    for (int n = 0; n < 3; ++n) {
+      std::string line;
+      while (line.size() < 2000) {
+        std::string part = random_text(rng);
+        std::erase_if(part, [](char ch) { return ch == '\n' || ch == '\r'; });
+        line += part + "ab\t\xC3\xA9 cd  ";
+      }
+      m.text += line + (n == 1 ? "\n" : "\r\n");
+    }
+  }
+  PlainHistory history;
   const std::string& model = m.text;
   long start = std::uniform_int_distribution<long>(-2, static_cast<long>(model.size()) + 2)(rng);
   int rows = std::uniform_int_distribution<int>(1, 6)(rng),
@@ -331,7 +440,34 @@ void run_seed(unsigned seed, int steps) {
     std::size_t c = s.cursor();
     bool had_block = s.has_block(), overwrite = s.overwrite();
     std::size_t b0 = s.block_begin(), b1 = s.block_end();
-    if (a.kind == Action::go_to) {
+    history.key(a);
+    // Marks as a step starts: a Shift mark ends at any key but a Shift move.
+    Snap pre{model, c, m.b0, m.b1, m.anchor && m.sticky ? m.anchor : std::nullopt, m.sticky && m.anchor};
+    bool edits = false;
+    if (a.kind == Action::paste) {
+      keys.handle(s, a.k);
+      s.paste(a.pasted);
+      std::string bytes = cleaned_paste(a.pasted, line_end);
+      m.paste(c, s.cursor(), bytes);
+      edits = !bytes.empty();
+      trace += " [paste " + ::testing::PrintToString(a.pasted) + "]";
+      ASSERT_EQ(s.cursor(), c + bytes.size()) << "seed " << seed << " step " << step << trace;
+    } else if (a.k.is(key::ctrl_z) || a.k.is(25)) {
+      trace += a.k.is(25) ? " [redo]" : " [undo]";
+      keys.handle(s, a.k);
+      m.end_shift();
+      const Snap* back = a.k.is(25) ? history.redo() : history.undo();
+      if (back) {
+        m.text = back->text;
+        m.b0 = back->b0;
+        m.b1 = back->b1;
+        m.anchor = back->anchor;
+        m.sticky = back->sticky;
+        ASSERT_EQ(s.cursor(), back->cursor) << "seed " << seed << " step " << step << trace;
+      } else {
+        ASSERT_EQ(s.cursor(), c) << "seed " << seed << " step " << step << trace;
+      }
+    } else if (a.kind == Action::go_to) {
       std::size_t lines = static_cast<std::size_t>(std::count(model.begin(), model.end(), '\n')) + 1;
       bool ok = s.goto_line(a.line);
       m.end_shift();
@@ -344,6 +480,11 @@ void run_seed(unsigned seed, int steps) {
       trace += " [" + describe(a.k) + "]";
       keys.handle(s, a.k);
       m.key(a.k, c, s.cursor(), overwrite, line_end);
+      const Key& k = a.k;
+      edits = (!k.is_ext() && (k.ch == key::enter || k.ch == key::tab || (k.ch >= 0x20 && k.ch != 0x7F))) ||
+              ((k.is(key::backspace) || k.is(0x7F)) && c > 0) || (k.is_ext(key::del) && c < before.size()) ||
+              (had_block &&
+               (k.is_ext(key::f(5)) || k.is_ext(key::f(7)) || (k.is_ext(key::f(6)) && !(c > b0 && c < b1))));
       std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step) + trace;
       if (a.k.is_ext(key::ins)) {
         ASSERT_NE(s.overwrite(), overwrite) << where;
@@ -368,6 +509,8 @@ void run_seed(unsigned seed, int steps) {
         ASSERT_EQ(x, y) << where;
       }
     }
+    if (edits) history.edited(a, pre, Snap{model, s.cursor(), m.b0, m.b1, m.anchor, m.sticky});
+    ASSERT_EQ(s.changed(), history.done != 0) << "seed " << seed << " step " << step << trace;
     ASSERT_EQ(s.line_end(), line_end);
     std::string fault = check_invariants(s, model);
     if (fault.empty() && (s.block_begin() != m.b0 || s.block_end() != m.b1))
@@ -384,6 +527,23 @@ void run_seed(unsigned seed, int steps) {
 TEST(EditorRandom, KeysKeepTextCursorBlockAndLinesRight) {
   for (unsigned seed = 1; seed <= 200; ++seed) {
     run_seed(seed, 20);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// Long runs, so that undo and redo go back and forth over many steps.
+TEST(EditorRandom, UndoAndRedoOverLongRunsMatchThePlainHistory) {
+  for (unsigned seed = 1000; seed < 1040; ++seed) {
+    run_seed(seed, 150);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// Lines of thousands of bytes: columns, the view's place and the rows come
+// from checkpoints along the line, through edits, undo and redo.
+TEST(EditorRandom, LongLinesKeepColumnsAndViewRight) {
+  for (unsigned seed = 2000; seed < 2030; ++seed) {
+    run_seed(seed, 60, true);
     if (::testing::Test::HasFatalFailure()) return;
   }
 }

@@ -1,6 +1,7 @@
 #include "platform/editor/editor_state.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "platform/screen.h"
@@ -37,7 +38,8 @@ EditorState::EditorState(std::string text, long start, int rows, int cols) : tex
   std::size_t crlf = 0, lf = 0;
   for (std::size_t nl = text_.find('\n', 0); nl != npos && crlf + lf < 64; nl = text_.find('\n', nl + 1))
     ++(nl > 0 && text_.at(nl - 1) == '\r' ? crlf : lf);
-  if (lf > crlf) line_end_ = "\n";
+  if (lf > crlf) line_end_.assign(1, '\n');  // not = "\n": g++ 12 warns falsely of an overlap
+  columns_.version = text_.version();
   set_view_size(rows, cols);
   std::size_t s = start < 0 ? 0 : std::min(static_cast<std::size_t>(start), text_.size());
   cursor_ = snap(s);
@@ -112,37 +114,59 @@ std::size_t EditorState::prev_line(std::size_t ls) const {
   return line_start(ls - 1);
 }
 
-int EditorState::column_of(std::size_t off) const {
-  std::size_t ls = line_start(off);
-  std::string s = text_.slice(ls, off - ls);
-  int col = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    if (s[i] == '\t') {
-      col = tab_stop(col);
-      ++i;
-    } else {
-      decode_char(s, i);
-      ++col;
-    }
+void EditorState::sync_columns() const {
+  // The text was changed from outside: what was known of it is no more.
+  if (columns_.version != text_.version()) {
+    columns_.clear();
+    columns_.version = text_.version();
   }
-  return col;
+}
+
+// From a known point of the line at ls: to `to` (a character start) or to
+// the first character that would pass column `goal`, whichever comes first.
+// A walk that starts at the line's last checkpoint leaves new ones behind.
+LineColumns::Point EditorState::walk(std::size_t ls, LineColumns::Point from, std::size_t to,
+                                     int goal) const {
+  constexpr std::size_t window = 4096;
+  LineColumns::Point frontier = columns_.before_offset(ls, text_.size());
+  const bool noting = frontier.off == from.off;
+  std::size_t next_note = from.off + LineColumns::spacing;
+  std::size_t pos = from.off;
+  int col = from.col;
+  to = std::min(to, text_.size());
+  while (pos < to) {
+    std::size_t n = std::min(to - pos, window);
+    // Three bytes more, so that a character near the end decodes whole.
+    std::string s = text_.slice(pos, n + 3);
+    std::size_t i = 0;
+    while (i < n) {
+      bool tab = s[i] == '\t';
+      int w = tab ? tab_stop(col) - col : 1;
+      if (col + w > goal) return {pos + i, col};
+      if (static_cast<unsigned char>(s[i]) < 0x80)
+        ++i;
+      else
+        decode_char(s, i);
+      col += w;
+      if (noting && pos + i >= next_note) {
+        columns_.note(ls, {pos + i, col});
+        next_note = pos + i + LineColumns::spacing;
+      }
+    }
+    pos += i;
+  }
+  return {pos, col};
+}
+
+int EditorState::column_of(std::size_t off) const {
+  sync_columns();
+  std::size_t ls = line_start(off);
+  return walk(ls, columns_.before_offset(ls, off), off, INT_MAX).col;
 }
 
 std::size_t EditorState::at_column(std::size_t ls, int goal) const {
-  std::size_t le = line_end_of(ls);
-  std::string s = text_.slice(ls, std::min(le - ls, bytes_for_columns(goal)));
-  int col = 0;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    int w = s[i] == '\t' ? tab_stop(col) - col : 1;
-    if (col + w > goal) break;
-    col += w;
-    if (s[i] == '\t')
-      ++i;
-    else
-      decode_char(s, i);
-  }
-  return ls + i;
+  sync_columns();
+  return walk(ls, columns_.before_column(ls, goal), line_end_of(ls), goal).off;
 }
 
 // --- view
@@ -182,10 +206,14 @@ std::vector<ViewRow> EditorState::visible_rows() const {
     row.offsets.assign(static_cast<std::size_t>(cols_), npos);
     if (ls == npos) continue;
     std::size_t le = line_end_of(ls);
-    std::string s = text_.slice(ls, std::min(le - ls, bytes_for_columns(left_ + cols_)));
-    int col = 0;
+    // From the character that covers the view's first column: a tab may
+    // start left of it.
+    sync_columns();
+    LineColumns::Point first = walk(ls, columns_.before_column(ls, left_), le, left_);
+    std::string s = text_.slice(first.off, std::min(le - first.off, bytes_for_columns(cols_ + tab_width)));
+    int col = first.col;
     for (std::size_t i = 0; i < s.size() && col < left_ + cols_;) {
-      std::size_t at = ls + i;
+      std::size_t at = first.off + i;
       int w = 1;
       char32_t glyph;
       if (s[i] == '\t') {
@@ -246,6 +274,7 @@ void EditorState::after_move(bool extend) {
 }
 
 void EditorState::move(Motion m, bool extend) {
+  history_.seal();
   if (extend && !anchor_) {
     anchor_ = cursor_;
     sticky_ = false;
@@ -309,23 +338,99 @@ void EditorState::move(Motion m, bool extend) {
       cursor_ = at_column(ls, goal_col_);
       break;
     }
-    case Motion::word_left: {
-      std::size_t p = cursor_;
-      while (p > 0 && !is_word_byte(text_.at(p - 1))) --p;
-      while (p > 0 && is_word_byte(text_.at(p - 1))) --p;
-      cursor_ = snap(p);
+    case Motion::word_left:
+      cursor_ = snap(skip_back(skip_back(cursor_, false), true));
       break;
-    }
-    case Motion::word_right: {
-      std::size_t p = cursor_, n = text_.size();
-      while (p < n && is_word_byte(text_.at(p))) ++p;
-      while (p < n && !is_word_byte(text_.at(p))) ++p;
-      cursor_ = snap(p);
+    case Motion::word_right:
+      cursor_ = snap(skip_forward(skip_forward(cursor_, true), false));
       break;
-    }
   }
   keep_cursor_visible();
   after_move(extend);
+}
+
+// The first byte at or after p that is not (word) or is (!word) a word
+// byte, a piece at a time.
+std::size_t EditorState::skip_forward(std::size_t p, bool word) const {
+  for (std::string_view c; !(c = text_.chunk_at(p)).empty(); p += c.size())
+    for (std::size_t i = 0; i < c.size(); ++i)
+      if (is_word_byte(c[i]) != word) return p + i;
+  return text_.size();
+}
+
+// Just after the last byte before p that is not (word) or is (!word) one.
+std::size_t EditorState::skip_back(std::size_t p, bool word) const {
+  for (std::string_view c; !(c = text_.chunk_before(p)).empty(); p -= c.size())
+    for (std::size_t i = c.size(); i-- > 0;)
+      if (is_word_byte(c[i]) != word) return p - c.size() + i + 1;
+  return 0;
+}
+
+// --- history
+
+Marks EditorState::marks() const {
+  return Marks{cursor_, block_begin_, block_end_, anchor_, sticky_};
+}
+
+void EditorState::restore(const Marks& m) {
+  cursor_ = m.cursor;
+  block_begin_ = m.block_begin;
+  block_end_ = m.block_end;
+  anchor_ = m.anchor;
+  sticky_ = m.sticky;
+  goal_col_ = -1;
+  clear_highlight();
+  // A step far from the view brings its place into the middle, as a jump does.
+  keep_cursor_visible(true);
+}
+
+void EditorState::mark_changed() {
+  history_.forget_saved();
+  text_.mark_changed();
+}
+
+bool EditorState::undo() {
+  const Step* step = history_.undo();
+  if (step == nullptr) return false;
+  for (auto e = step->edits.rbegin(); e != step->edits.rend(); ++e) {
+    text_erase(e->off, e->inserted_len);
+    text_insert(e->off, e->removed);
+  }
+  restore(step->before);
+  text_.set_changed(!history_.at_saved());
+  return true;
+}
+
+bool EditorState::redo() {
+  const Step* step = history_.redo();
+  if (step == nullptr) return false;
+  for (const Edit& e : step->edits) {
+    text_erase(e.off, e.removed_len);
+    text_insert(e.off, e.inserted);
+  }
+  restore(step->after);
+  text_.set_changed(!history_.at_saved());
+  return true;
+}
+
+void EditorState::columns_edited(std::size_t off, std::size_t removed, std::size_t inserted, bool synced) {
+  if (!synced) return;
+  columns_.edited(off, removed, inserted);
+  columns_.version = text_.version();
+}
+
+void EditorState::text_erase(std::size_t off, std::size_t len) {
+  bool synced = columns_.version == text_.version();
+  text_.erase(off, len);
+  columns_edited(off, len, 0, synced);
+}
+
+void EditorState::text_insert(std::size_t off, const std::vector<Piece>& pieces) {
+  bool synced = columns_.version == text_.version();
+  std::size_t n = 0;
+  for (const Piece& p : pieces) n += p.len;
+  text_.insert_pieces(off, pieces);
+  columns_edited(off, 0, n, synced);
 }
 
 // --- edits
@@ -343,8 +448,25 @@ void EditorState::fit_block() {
 }
 
 void EditorState::insert_at(std::size_t off, std::string_view bytes) {
+  if (bytes.empty()) return;
+  bool synced = columns_.version == text_.version();
   text_.insert(off, bytes);
-  std::size_t n = bytes.size();
+  columns_edited(off, 0, bytes.size(), synced);
+  if (history_.recording()) history_.record_insert(off, text_.pieces_of(off, bytes.size()), bytes.size());
+  inserted(off, bytes.size());
+}
+
+void EditorState::insert_at(std::size_t off, const std::vector<Piece>& pieces) {
+  std::size_t n = 0;
+  for (const Piece& p : pieces) n += p.len;
+  if (n == 0) return;
+  text_insert(off, pieces);
+  history_.record_insert(off, pieces, n);
+  inserted(off, n);
+}
+
+// Block, anchor and highlight after n bytes went in at off.
+void EditorState::inserted(std::size_t off, std::size_t n) {
   if (has_block()) {
     if (off <= block_begin_) block_begin_ += n;
     if (off < block_end_) block_end_ += n;
@@ -355,8 +477,11 @@ void EditorState::insert_at(std::size_t off, std::string_view bytes) {
 }
 
 void EditorState::erase_range(std::size_t off, std::size_t len) {
+  if (off >= text_.size()) return;
+  len = std::min(len, text_.size() - off);
   if (len == 0) return;
-  text_.erase(off, len);
+  if (history_.recording()) history_.record_erase(off, text_.pieces_of(off, len), len);
+  text_erase(off, len);
   auto adjust = [&](std::size_t& x) { x = x <= off ? x : (x >= off + len ? x - len : off); };
   adjust(block_begin_);
   adjust(block_end_);
@@ -374,6 +499,7 @@ void EditorState::insert_text(std::string_view bytes) {
 }
 
 void EditorState::type(char32_t ch) {
+  Recording r(*this, StepKind::typing);
   std::string enc;
   append_utf8(enc, ch);
   if (overwrite_ && cursor_ < line_end_of(cursor_)) erase_range(cursor_, next_char(cursor_) - cursor_);
@@ -381,15 +507,27 @@ void EditorState::type(char32_t ch) {
 }
 
 void EditorState::new_line() {
+  Recording r(*this, StepKind::single);
   insert_text(line_end_);
 }
 
 void EditorState::tab() {
+  Recording r(*this, StepKind::typing);
   insert_text("\t");
+}
+
+bool EditorState::paste(std::string_view raw) {
+  std::string bytes = pasted_text(raw, line_end_);
+  if (bytes.empty()) return false;
+  history_.seal();
+  Recording r(*this, StepKind::single);
+  insert_text(bytes);
+  return true;
 }
 
 void EditorState::backspace() {
   if (cursor_ == 0) return;
+  Recording r(*this, StepKind::deleting);
   std::size_t p = prev_char(cursor_);
   erase_range(p, cursor_ - p);
   cursor_ = snap(p);
@@ -400,6 +538,7 @@ void EditorState::backspace() {
 
 void EditorState::del() {
   if (cursor_ >= text_.size()) return;
+  Recording r(*this, StepKind::deleting);
   erase_range(cursor_, next_char(cursor_) - cursor_);
   // Joining two pieces of bytes can make a character around the cursor.
   cursor_ = snap(cursor_);
@@ -408,6 +547,7 @@ void EditorState::del() {
 }
 
 void EditorState::mark() {
+  history_.seal();
   if (anchor_ && sticky_) {
     block_begin_ = std::min(*anchor_, cursor_);
     block_end_ = std::max(*anchor_, cursor_);
@@ -421,13 +561,18 @@ void EditorState::mark() {
 }
 
 bool EditorState::copy_block() {
+  if (!has_block()) {
+    anchor_.reset();
+    return false;
+  }
+  Recording r(*this, StepKind::single);
   anchor_.reset();
-  if (!has_block()) return false;
-  std::string b = block_text();
-  std::size_t at = cursor_;
+  // The copy is the block's own pieces again: no byte is copied.
+  std::vector<Piece> b = text_.pieces_of(block_begin_, block_end_ - block_begin_);
+  std::size_t at = cursor_, len = block_end_ - block_begin_;
   insert_at(at, b);
   block_begin_ = at;
-  block_end_ = at + b.size();
+  block_end_ = at + len;
   fit_block();
   // The copy's first bytes can complete a character or a CR LF before it.
   cursor_ = snap(at);
@@ -436,11 +581,14 @@ bool EditorState::copy_block() {
 }
 
 bool EditorState::move_block() {
+  if (!has_block() || (cursor_ > block_begin_ && cursor_ < block_end_)) {
+    anchor_.reset();
+    return false;
+  }
+  Recording r(*this, StepKind::single);
   anchor_.reset();
-  if (!has_block()) return false;
-  if (cursor_ > block_begin_ && cursor_ < block_end_) return false;
-  std::string b = block_text();
-  std::size_t begin = block_begin_, len = b.size();
+  std::vector<Piece> b = text_.pieces_of(block_begin_, block_end_ - block_begin_);
+  std::size_t begin = block_begin_, len = block_end_ - block_begin_;
   std::size_t at = cursor_ >= block_end_ ? cursor_ - len : cursor_;
   erase_range(begin, len);
   insert_at(at, b);
@@ -453,8 +601,12 @@ bool EditorState::move_block() {
 }
 
 bool EditorState::delete_block() {
+  if (!has_block()) {
+    anchor_.reset();
+    return false;
+  }
+  Recording r(*this, StepKind::single);
   anchor_.reset();
-  if (!has_block()) return false;
   std::size_t begin = block_begin_, len = block_end_ - block_begin_;
   std::size_t c = cursor_;
   erase_range(begin, len);
@@ -465,6 +617,7 @@ bool EditorState::delete_block() {
 }
 
 void EditorState::insert_as_block(std::string_view bytes) {
+  Recording r(*this, StepKind::single);
   anchor_.reset();
   std::size_t at = cursor_;
   insert_at(at, bytes);
@@ -514,6 +667,7 @@ std::size_t EditorState::find_text(std::string_view needle, std::size_t from, st
 }
 
 bool EditorState::search(std::string_view needle, bool& wrapped) {
+  history_.seal();
   wrapped = false;
   end_shift();
   if (needle.empty() || needle.size() > text_.size()) return false;
@@ -533,6 +687,7 @@ bool EditorState::search(std::string_view needle, bool& wrapped) {
 }
 
 bool EditorState::goto_line(std::size_t line) {
+  history_.seal();
   end_shift();
   if (line == 0) return false;
   std::size_t off = text_.after_newline(line - 1);
@@ -544,6 +699,7 @@ bool EditorState::goto_line(std::size_t line) {
 }
 
 void EditorState::set_cursor(std::size_t off) {
+  history_.seal();
   cursor_ = snap(std::min(off, text_.size()));
   goal_col_ = -1;
   keep_cursor_visible(true);

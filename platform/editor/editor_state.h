@@ -3,6 +3,9 @@
 // on the first byte of a character (a UTF-8 sequence, or one byte that is not
 // UTF-8) and never between the CR and LF of a line end, which count as one
 // character. Tabs take the cells up to the next multiple of 8.
+//
+// Every edit is recorded in the history, so that undo puts back the text,
+// the cursor and the block as they were before a step.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/editor/history.h"
+#include "platform/editor/line_columns.h"
 #include "platform/editor/piece_text.h"
 
 namespace platform {
@@ -50,6 +55,8 @@ class EditorState {
   std::string str() const { return text_.str(); }
   std::size_t cursor() const { return cursor_; }
   bool changed() const { return text_.changed(); }
+  // The text came in different from its file: it never counts as unchanged.
+  void mark_changed();
 
   // The block [block_begin, block_end); none when empty.
   bool has_block() const { return block_end_ > block_begin_; }
@@ -86,9 +93,8 @@ class EditorState {
   // --- keys' work
   // extend: Shift held; the block runs from where the Shift move began.
   void move(Motion m, bool extend = false);
-  void end_shift();                          // a key other than a Shift move: the next one starts a new block
-  void type(char32_t ch);                    // inserts, or replaces the character at the cursor
-  void insert_text(std::string_view bytes);  // at the cursor, cursor after it
+  void end_shift();        // a key other than a Shift move: the next one starts a new block
+  void type(char32_t ch);  // inserts, or replaces the character at the cursor
   void new_line();
   void tab();
   void backspace();
@@ -98,6 +104,15 @@ class EditorState {
   bool move_block();  // to the cursor; not into itself
   bool delete_block();
   void insert_as_block(std::string_view bytes);  // a file read in at the cursor
+  // A paste, as the terminal gave it: one step, its line ends the text's
+  // own, the cursor after it. False when nothing of it could go in.
+  bool paste(std::string_view raw);
+  // Undo the last step, or do the last one undone again; false when there
+  // is none.
+  bool undo();
+  bool redo();
+  // The next typing or deleting starts a step of its own (a pause, another key).
+  void end_step() { history_.seal(); }
   // Forward from the character after the cursor, ASCII letters in either
   // case, round the end to the start. wrapped tells whether it went round.
   bool search(std::string_view needle, bool& wrapped);
@@ -121,11 +136,39 @@ class EditorState {
   std::size_t at_column(std::size_t line_start, int col) const;
 
  private:
+  // One editing operation in the history: begun when made, ended when gone.
+  class Recording {
+   public:
+    Recording(EditorState& s, StepKind kind) : s_(s) { s_.history_.begin(kind, s_.marks()); }
+    ~Recording() {
+      s_.history_.end(s_.marks());
+      s_.text_.set_changed(!s_.history_.at_saved());
+    }
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+   private:
+    EditorState& s_;
+  };
+  Marks marks() const;
+  void restore(const Marks& m);
+
   void keep_cursor_visible(bool centre = false);
   void after_move(bool extend);
   void erase_range(std::size_t off, std::size_t len);
   void fit_block();
+  void insert_text(std::string_view bytes);  // at the cursor, cursor after it
   void insert_at(std::size_t off, std::string_view bytes);
+  void insert_at(std::size_t off, const std::vector<Piece>& pieces);
+  void inserted(std::size_t off, std::size_t n);
+  // The text's own changes, with the column checkpoints kept in step.
+  void text_erase(std::size_t off, std::size_t len);
+  void text_insert(std::size_t off, const std::vector<Piece>& pieces);
+  void columns_edited(std::size_t off, std::size_t removed, std::size_t inserted, bool synced);
+  void sync_columns() const;
+  LineColumns::Point walk(std::size_t ls, LineColumns::Point from, std::size_t to, int goal) const;
+  std::size_t skip_forward(std::size_t p, bool word) const;
+  std::size_t skip_back(std::size_t p, bool word) const;
   bool matches_at(std::size_t off, std::string_view needle) const;
   std::size_t find_text(std::string_view needle, std::size_t from, std::size_t limit) const;
 
@@ -141,6 +184,8 @@ class EditorState {
   std::size_t top_ = 0;
   int left_ = 0;
   int goal_col_ = -1;  // kept over up and down moves
+  History history_;
+  mutable LineColumns columns_;
 };
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/editor/editor_keys.h"
 #include "platform/screen.h"
 #include "platform/visible_text.h"
@@ -14,15 +16,41 @@ using platform::EditorState;
 using platform::Key;
 namespace key = platform::key;
 
-// A step of a key script: a typed text (one key per character) or one key.
+// A step of a key script: a typed text (one key per character), one key,
+// a paste, or a pause.
 struct Step {
   std::vector<Key> keys;
+  std::string pasted;
+  std::int64_t pause_ms = 0;
   Step(const char* typed) {  // NOLINT: scripts read better without wrapping
     std::string s(typed);
     for (std::size_t i = 0; i < s.size();) keys.push_back(Key::chr(platform::decode_char(s, i)));
   }
   Step(Key k) : keys{k} {}  // NOLINT
+  static Step paste(std::string text) {
+    Step s(Key::ext(key::paste));
+    s.pasted = std::move(text);
+    return s;
+  }
+  static Step pause(std::int64_t ms) {
+    Step s("");
+    s.pause_ms = ms;
+    return s;
+  }
 };
+
+// The keys of a script as the editor's screen hands them over, a tenth of
+// a second apart, a paste with its text.
+void run_script(EditorState& s, const std::vector<Step>& steps) {
+  EditorKeys keys;
+  std::int64_t now = 0;
+  for (const Step& step : steps) {
+    now += step.pause_ms;
+    for (const Key& k : step.keys) {
+      if (keys.handle(s, k, now += 100).command == EditorCommand::paste) s.paste(step.pasted);
+    }
+  }
+}
 
 Key ext(std::uint8_t scan) {
   return Key::ext(scan);
@@ -38,6 +66,7 @@ const Key Home = ext(key::home), End = ext(key::end), Del = ext(key::del), Ins =
 const Key Bs = chr(key::backspace), Enter = chr(key::enter), Tab = chr(key::tab);
 const Key F4 = ext(key::f(4)), F5 = ext(key::f(5)), F6 = ext(key::f(6)), F7 = ext(key::f(7));
 const Key CtrlEnd = ext(key::ctrl_end), CtrlHome = ext(key::ctrl_home);
+const Key CtrlZ = chr(key::ctrl_z), CtrlY = chr(25);
 
 struct Case {
   const char* what;
@@ -47,20 +76,26 @@ struct Case {
   std::string want_text;
   std::size_t want_cursor;
   std::size_t want_block_begin = 0, want_block_end = 0;
+  std::optional<bool> want_changed = std::nullopt;  // whether the text differs from the one handed in
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class KeyScripts : public ::testing::TestWithParam<Case> {};
 
 TEST_P(KeyScripts, GiveTextCursorAndBlock) {
   const Case& c = GetParam();
   EditorState s(c.text, c.start, 10, 40);
-  EditorKeys keys;
-  for (const Step& step : c.steps)
-    for (const Key& k : step.keys) keys.handle(s, k);
+  run_script(s, c.steps);
   EXPECT_EQ(s.str(), c.want_text);
   EXPECT_EQ(s.cursor(), c.want_cursor);
   EXPECT_EQ(s.has_block() ? s.block_begin() : 0, c.want_block_begin);
   EXPECT_EQ(s.has_block() ? s.block_end() : 0, c.want_block_end);
+  if (c.want_changed) {
+    EXPECT_EQ(s.changed(), *c.want_changed);
+  }
 }
 
 const std::string euro = "\xE2\x82\xAC";  // three bytes, one character
@@ -205,6 +240,145 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"control keys do not land in the text", "a", 1, {chr(1), chr(0x1F), chr(0x85)}, "a", 1},
         Case{"DEL from the terminal is Backspace", "ab", 2, {chr(0x7F)}, "a", 1}));
 
+// Undo puts back the text, the cursor and the block as they were before a
+// step; redo as they were after it. A step is a typed run (to a pause, a
+// move or a line end), a deletion run, Enter, a block command or a paste.
+INSTANTIATE_TEST_SUITE_P(
+    Undo, KeyScripts,
+    ::testing::Values(
+        Case{"a typed run is one step; undone, the text is as saved",
+             "ab",
+             2,
+             {"xyz", CtrlZ},
+             "ab",
+             2,
+             0,
+             0,
+             false},
+        Case{"redo puts the run back, the cursor after it",
+             "ab",
+             2,
+             {"xyz", CtrlZ, CtrlY},
+             "abxyz",
+             5,
+             0,
+             0,
+             true},
+        Case{"a pause of a second ends a typed run",
+             "ab",
+             2,
+             {"xy", Step::pause(1000), "z", CtrlZ},
+             "abxy",
+             4,
+             0,
+             0,
+             true},
+        Case{"a shorter pause does not", "ab", 2, {"xy", Step::pause(800), "z", CtrlZ}, "ab", 2, 0, 0, false},
+        Case{"a move ends a typed run", "ab", 2, {"x", Left, "y", CtrlZ}, "abx", 2, 0, 0, true},
+        Case{"Enter is a step of its own", "ab", 2, {"x", Enter, "y", CtrlZ, CtrlZ}, "abx", 3, 0, 0, true},
+        Case{"a run of Backspace and Delete is one step",
+             "abcdef",
+             4,
+             {Bs, Bs, Del, CtrlZ},
+             "abcdef",
+             4,
+             0,
+             0,
+             false},
+        Case{"typing then deleting are two steps", "ab", 2, {"xy", Bs, CtrlZ}, "abxy", 4, 0, 0, true},
+        Case{"overwritten characters come back", "abc", 0, {Ins, "XY", CtrlZ}, "abc", 0, 0, 0, false},
+        Case{"F7 undone: the text, the cursor and the block as before",
+             "abcdef",
+             1,
+             {F4, Right, Right, F4, End, F7, CtrlZ},
+             "abcdef",
+             6,
+             1,
+             3,
+             false},
+        Case{"F6 undone: the block back in its place",
+             "abcdef",
+             1,
+             {F4, Right, Right, F4, End, F6, CtrlZ},
+             "abcdef",
+             6,
+             1,
+             3,
+             false},
+        Case{"F5 undone and redone: the copy is the block again",
+             "abcdef",
+             1,
+             {F4, Right, Right, F4, End, F5, CtrlZ, CtrlY},
+             "abcdefbc",
+             6,
+             6,
+             8,
+             true},
+        Case{"typing that moved a block: undone, the block is back where it was",
+             "abcdef",
+             2,
+             {F4, Right, F4, Home, "xy", CtrlZ},
+             "abcdef",
+             0,
+             2,
+             3,
+             false},
+        Case{"a paste takes the text's line ends: CR LF",
+             "a\r\nb",
+             1,
+             {Step::paste("x\ny\rz\r\n")},
+             "ax\r\ny\r\nz\r\n\r\nb",
+             10,
+             0,
+             0,
+             true},
+        Case{"a paste takes the text's line ends: LF",
+             "a\nb",
+             1,
+             {Step::paste("x\r\ny")},
+             "ax\ny\nb",
+             4,
+             0,
+             0,
+             true},
+        Case{"a paste keeps tabs and drops control characters",
+             "",
+             0,
+             {Step::paste("a\tb\x01\x1b[1mc\x7f")},
+             "a\tb[1mc",
+             7,
+             0,
+             0,
+             true},
+        Case{"a paste is one step, even amid typing",
+             "ab",
+             2,
+             {"x", Step::paste("PASTE\n"), "y", CtrlZ, CtrlZ},
+             "abx",
+             3,
+             0,
+             0,
+             true},
+        Case{"undo twice, redo once",
+             "",
+             0,
+             {"ab", Enter, "cd", CtrlZ, CtrlZ, CtrlY},
+             "ab\r\n",
+             4,
+             0,
+             0,
+             true},
+        Case{"an edit after undo leaves nothing to redo",
+             "ab",
+             2,
+             {"x", CtrlZ, "y", CtrlY},
+             "aby",
+             3,
+             0,
+             0,
+             true},
+        Case{"undo and redo with nothing done do nothing", "ab", 1, {CtrlZ, CtrlY}, "ab", 1, 0, 0, false}));
+
 // Keys that need the screen come back as commands; second keys of Alt-F1
 // and Ctrl-K are taken by the first.
 TEST(EditorKeys, CommandsAndTwoKeySequences) {
@@ -229,6 +403,11 @@ TEST(EditorKeys, CommandsAndTwoKeySequences) {
   EXPECT_EQ(k.handle(s, ext(key::f(9))).command, EditorCommand::app_menu);
   EXPECT_EQ(k.handle(s, ext(key::f10)).command, EditorCommand::save);
   EXPECT_EQ(k.handle(s, chr(key::esc)).command, EditorCommand::quit);
+  EXPECT_EQ(k.handle(s, CtrlZ).command, EditorCommand::nothing_to_undo);
+  EXPECT_EQ(k.handle(s, CtrlY).command, EditorCommand::nothing_to_redo);
+  k.handle(s, chr(11));  // a paste is text whatever came before it
+  EXPECT_EQ(k.handle(s, ext(key::paste)).command, EditorCommand::paste);
+  EXPECT_FALSE(k.pending());
 }
 
 TEST(EditorSearch, ForwardInEitherCaseAndRoundTheEnd) {

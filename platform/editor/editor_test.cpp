@@ -1,6 +1,10 @@
 #include "platform/editor/editor.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
 
 #include "platform/error.h"
 #include "platform/visible_text.h"
@@ -159,6 +163,66 @@ TEST(EditorScreen, EscAfterChangesAsksOnceBeforeThrowingThemAway) {
   EXPECT_EQ(res.position, 5);  // "n" went back to the edit, "e" was typed
 }
 
+// Ctrl-Z reaches the editor as undo, not as the end of input. Undone back
+// to the text as it came, the text is unchanged: Esc does not ask.
+TEST(EditorScreen, CtrlZUndoesCtrlYRedoesAndUndoneEscDoesNotAsk) {
+  const Key ctrl_z = Key::chr(key::ctrl_z), ctrl_y = Key::chr(25);
+  Rig r("20   \r\nbeans\r\n", 7);
+  r.term.type("dry ").key(ctrl_z).key(ctrl_z);
+  const auto& s = r.run_until_keys_run_out();
+  EXPECT_EQ(row_at(s, 24), "Nothing to undo");
+  EXPECT_EQ(area(s, 2, 2), (Rows{"20", "beans"}));
+
+  Rig y("20   \r\nbeans\r\n", 7);
+  y.term.type("dry ").key(ctrl_z).key(ctrl_y).key(fkey(10));
+  EXPECT_EQ(y.run().text, "20   \r\ndry beans\r\n");
+
+  Rig q("abc", 3);
+  q.term.type("d").key(ctrl_z).type("\x1b");  // no answer in the script for a question
+  EditorResult res = q.run();
+  EXPECT_EQ(res.status, 1);
+  EXPECT_EQ(res.text, "abc");
+
+  // A text back from a failed save is not the file's, however far undone.
+  Rig c("abc", 3);
+  c.call.text_changed = true;
+  c.term.type("d").key(ctrl_z).type("\x1b");
+  EXPECT_EQ(row_at(c.run_until_keys_run_out(), 24), "Text changed: end without saving? (y/n)");
+}
+
+// A paste is one edit with the text's line ends and one step for undo;
+// bracketed paste is on while the editor runs, its prompts included.
+TEST(EditorScreen, APasteIsOneEditAndPastesAreMarkedWhileEditing) {
+  Rig r("20   \r\nend\r\n", 7);
+  r.term.paste("one\ntwo\n").key(fkey(3)).paste("end\nnot this").type("\r");
+  r.term.key(fkey(10));
+  EditorResult res = r.run();
+  EXPECT_EQ(res.text, "20   \r\none\r\ntwo\r\nend\r\n");
+  EXPECT_EQ(res.position, 17);              // found "end", pasted into the prompt up to its line end
+  EXPECT_EQ(r.term.paste_mode_changes, 2);  // on once, the prompt included, and off
+  EXPECT_FALSE(r.term.bracketed);
+
+  Rig u("20   \r\nend\r\n", 7);
+  u.term.paste("one\ntwo\n").key(Key::chr(key::ctrl_z)).key(fkey(10));
+  EXPECT_EQ(u.run().text, "20   \r\nend\r\n");
+}
+
+// Keys already waiting (a paste without brackets, key repeat) are done
+// before the screen is drawn again, which catches up once they are.
+TEST(EditorScreen, KeysTypedAheadAreDoneBeforeTheNextRepaint) {
+  Rig ahead("", 0);
+  for (int i = 0; i < 300; ++i) ahead.term.key_at(0, Key::chr(i % 50 == 49 ? key::enter : U'x'));
+  const auto& s = ahead.run_until_keys_run_out();
+  EXPECT_LE(ahead.term.shows, 2);
+  EXPECT_EQ(row_at(s, 1, 50, 29), "       Line 7  Col 1  Insert");
+  EXPECT_EQ(area(s, 7, 2), (Rows{std::string(49, 'x'), ""}));
+
+  Rig typed("", 0);  // each key typed once the editor waits: a repaint each
+  for (int i = 0; i < 300; ++i) typed.term.key(Key::chr(U'x'));
+  typed.run_until_keys_run_out();
+  EXPECT_GE(typed.term.shows, 300);
+}
+
 TEST(EditorScreen, HelpPagesThroughTheHelpFile) {
   TempDir dir;
   std::string help;
@@ -221,6 +285,70 @@ TEST(EditorScreen, BlocksGoToAndComeFromNamedFiles) {
   EXPECT_EQ(res.text, "keep this partINSERTED ");
 }
 
+// Ctrl-K W asks before it replaces a file and refuses what is not one.
+// Every case starts from the same directory; whatever a case writes, the
+// files it did not name stay as they were.
+TEST(EditorScreen, WritingABlockOverAFileAsksFirst) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;    // typed at the prompt
+    const char* answer;  // typed after it
+    const char* asked;   // the question, or "" when none is due
+    const char* status;  // the status line afterwards
+    const char* file;    // the file that holds the block afterwards, or ""
+  };
+  const Case cases[] = {
+      {"fresh", "", "", "Block written to fresh", "fresh"},
+      {"old", "y", "old exists. Replace it? (y/n)", "Block written to old", "old"},
+      {"old", "n", "old exists. Replace it? (y/n)", status_line.c_str(), ""},
+      {"dir", "", "", "dir is a directory; nothing written", ""},
+      {"pipe", "", "", "pipe is not an ordinary file; nothing written", ""},
+      {"./info", "", "", "That is the file being edited; use F10 to save it", ""},
+      {"alias", "", "", "That is the file being edited; use F10 to save it", ""},
+      {"link", "y", "link exists. Replace it? (y/n)", "Block written to link", "target"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.answer);
+    TempDir dir;
+    dir.put("old", "old text");
+    dir.put("info", "one two");
+    dir.put("target", "target text");
+    fs::permissions(dir / "target", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_directory(dir / "dir");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("info", dir / "alias");
+    fs::create_symlink("target", dir / "link");
+    const std::map<std::string, std::string> before = {
+        {"old", "old text"}, {"info", "one two"}, {"target", "target text"}};
+
+    Rig r("one two", 0);
+    r.call.file_path = dir / "info";
+    r.term.record_shows = true;
+    r.term.key(fkey(4)).key(ext(key::ctrl_right)).key(fkey(4));  // the block "one "
+    r.term.type("\x0bw").type(std::string(c.name) + "\r").type(c.answer);
+    const auto& s = r.run_until_keys_run_out();
+
+    std::string asked;
+    for (const auto& shown : r.term.shown)
+      if (asked.empty() && row_at(shown, 24).find("Replace it?") != std::string::npos)
+        asked = row_at(shown, 24);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(row_at(s, 24), c.status);
+    EXPECT_TRUE(r.errors.empty());
+    for (const char* name : {"old", "info", "target", "fresh"}) {
+      auto was = before.find(name);
+      std::string want = std::string(name) == c.file ? "one " : was != before.end() ? was->second : "(none)";
+      EXPECT_EQ(dir.has(name) ? dir.get(name) : "(none)", want) << name;
+    }
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir / "dir")));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "pipe")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "link")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "alias")));
+    EXPECT_EQ(fs::status(dir / "target").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
+}
+
 TEST(EditorScreen, UserMenuHookGetsTheRequestAndNoChangeKeepsEverything) {
   Rig r("abcdef\r\nxyz", 2);
   r.term.key(Key::ext(key::right, true)).key(Key::ext(key::right, true));  // block "cd"
@@ -237,6 +365,25 @@ TEST(EditorScreen, UserMenuHookGetsTheRequestAndNoChangeKeepsEverything) {
   EXPECT_EQ(q.mode, 1);  // overwrite
   EXPECT_EQ(res.text, "abcdef\r\nxyz");
   EXPECT_EQ(res.position, 4);
+}
+
+// The hook sees the text as the editor holds it, edits included: in its
+// pieces, not a copy.
+TEST(EditorScreen, TheHookSeesTheEditedTextInItsPieces) {
+  Rig r("abcdef", 3);
+  std::string seen;
+  std::size_t parts = 0;
+  r.call.user_menu = [&](const UserMenuRequest& q) {
+    seen = q.text.str();
+    parts = q.text.parts().size();
+    UserMenuAnswer a;
+    a.mode = q.mode;
+    return a;
+  };
+  r.term.type("XY").key(ext(key::alt_f1)).type("1").key(fkey(10));
+  EXPECT_EQ(r.run().text, "abcXYdef");
+  EXPECT_EQ(seen, "abcXYdef");
+  EXPECT_EQ(parts, 3u);
 }
 
 TEST(EditorScreen, AnswerValuesMoveTheCursorAndSetTheMode) {

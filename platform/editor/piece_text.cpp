@@ -93,6 +93,7 @@ std::size_t PieceText::find(char c, std::size_t from) const {
   const auto& list = pieces();
   for (Loc l = locate(from); l.index < list.size(); ++l.index, l.inner = 0) {
     const Piece& p = list[l.index];
+    if (c == '\n' && p.newlines == 0) continue;
     if (const void* hit = std::memchr(p.data + l.inner, c, p.len - l.inner))
       return starts_[l.index] + static_cast<std::size_t>(static_cast<const char*>(hit) - p.data);
   }
@@ -106,6 +107,7 @@ std::size_t PieceText::rfind(char c, std::size_t before) const {
   Loc l = locate(before - 1);
   for (std::size_t i = l.index + 1; i-- > 0;) {
     const Piece& p = list[i];
+    if (c == '\n' && p.newlines == 0) continue;
     std::size_t n = i == l.index ? l.inner + 1 : p.len;
     if (const void* hit = ::memrchr(p.data, c, n))
       return starts_[i] + static_cast<std::size_t>(static_cast<const char*>(hit) - p.data);
@@ -145,6 +147,7 @@ void PieceText::publish(std::size_t first_changed) {
   live_ = 1 - live_;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   changed_ = 1;
+  ++version_;
   const auto& list = pieces();
   starts_.resize(list.size() + 1);
   for (std::size_t i = first_changed; i < list.size(); ++i) starts_[i + 1] = starts_[i] + list[i].len;
@@ -181,6 +184,10 @@ void PieceText::insert(std::size_t off, std::string_view bytes) {
     std::size_t len = std::min(max_piece, n - k);
     added.push_back({stored.data() + k, len, static_cast<long long>(count_newlines(stored.data() + k, len))});
   }
+  splice(l, next, added, n);
+}
+
+void PieceText::splice(Loc l, std::vector<Piece>& next, const std::vector<Piece>& added, std::size_t n) {
   std::size_t at = l.index;
   if (l.inner > 0) {
     Piece p = next[l.index];
@@ -194,6 +201,35 @@ void PieceText::insert(std::size_t off, std::string_view bytes) {
   next.insert(next.begin() + static_cast<long>(at), added.begin(), added.end());
   size_ += n;
   publish(l.index);
+}
+
+void PieceText::insert_pieces(std::size_t off, const std::vector<Piece>& pieces) {
+  std::vector<Piece> added;
+  std::size_t n = 0;
+  for (const Piece& p : pieces)
+    if (p.len > 0) {
+      added.push_back(p);
+      n += p.len;
+    }
+  if (n == 0) return;
+  Loc l = locate(std::min(off, size_));
+  auto& next = begin_change();
+  splice(l, next, added, n);
+}
+
+std::vector<Piece> PieceText::pieces_of(std::size_t off, std::size_t len) const {
+  std::vector<Piece> out;
+  if (off >= size_) return out;
+  len = std::min(len, size_ - off);
+  const auto& list = pieces();
+  for (Loc l = locate(off); len > 0 && l.index < list.size(); ++l.index, l.inner = 0) {
+    const Piece& p = list[l.index];
+    std::size_t n = std::min(len, p.len - l.inner);
+    long long nl = l.inner == 0 && n == p.len ? p.newlines : part_newlines(p, l.inner, l.inner + n);
+    out.push_back({p.data + l.inner, n, nl});
+    len -= n;
+  }
+  return out;
 }
 
 void PieceText::erase(std::size_t off, std::size_t len) {
@@ -314,6 +350,7 @@ std::string PieceText::take() {
   size_ = 0;
   starts_.assign(1, 0);
   uncounted_ = 0;
+  ++version_;
   return out;
 }
 

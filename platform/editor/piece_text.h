@@ -11,10 +11,15 @@
 // Every change builds the new piece list beside the published one and then
 // publishes it with one store, so a signal handler reading published() always
 // finds a whole text in memory that stays put while the editor runs.
+//
+// Bytes once stored are never moved or freed until take(), so a list of
+// pieces cut from the text (pieces_of) stays good after any edit: undo keeps
+// such lists instead of copies, and copying a block costs no bytes.
 #pragma once
 
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +46,10 @@ class PieceText {
   std::size_t size() const { return size_; }
   bool changed() const { return changed_ != 0; }
   void mark_changed() { changed_ = 1; }
+  // Undo back to the text as it was handed in: unchanged again.
+  void set_changed(bool on) { changed_ = on ? 1 : 0; }
+  // Goes up with every change.
+  std::uint64_t version() const { return version_; }
 
   char at(std::size_t off) const;  // off < size()
   std::string slice(std::size_t off, std::size_t len) const;
@@ -49,13 +58,18 @@ class PieceText {
   // The contiguous bytes of the piece that ends at or holds off, up to off.
   std::string_view chunk_before(std::size_t off) const;
 
-  // First c at or after from; npos when none.
+  // First c at or after from; npos when none. Pieces counted to hold no
+  // line feed are passed over whole when c is one.
   std::size_t find(char c, std::size_t from) const;
   // Last c before `before`; npos when none.
   std::size_t rfind(char c, std::size_t before) const;
 
   void insert(std::size_t off, std::string_view bytes);
   void erase(std::size_t off, std::size_t len);
+  // The pieces that hold [off, off + len), cut to it.
+  std::vector<Piece> pieces_of(std::size_t off, std::size_t len) const;
+  // Pieces of this text's own bytes (from pieces_of) put in at off.
+  void insert_pieces(std::size_t off, const std::vector<Piece>& pieces);
 
   // Line feeds before off, counting pieces not counted yet.
   std::size_t newlines_before(std::size_t off);
@@ -90,6 +104,7 @@ class PieceText {
   std::string_view store(std::string_view bytes);
   std::vector<Piece>& begin_change();
   void publish(std::size_t first_changed);
+  void splice(Loc l, std::vector<Piece>& next, const std::vector<Piece>& added, std::size_t n);
 
   std::string original_;
   std::vector<std::unique_ptr<char[]>> blocks_;
@@ -102,6 +117,7 @@ class PieceText {
   std::size_t size_ = 0;
   std::size_t uncounted_ = 0;     // pieces whose newlines are -1
   std::size_t count_cursor_ = 0;  // where count_some goes on
+  std::uint64_t version_ = 0;
 };
 
 // Line feeds in n bytes.

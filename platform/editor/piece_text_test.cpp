@@ -79,6 +79,30 @@ TEST(PieceText, AnUnchangedTextComesBackWithoutACopy) {
   EXPECT_EQ(u.take_original(), "abc");
 }
 
+// What undo keeps and a block copy uses: pieces cut from the text go back
+// in anywhere as the same bytes, with their line feeds still counted.
+TEST(PieceText, PiecesCutOutGoBackAsTheSameBytes) {
+  std::string model;
+  for (int i = 0; i < 200000; ++i) model += static_cast<char>(i % 53 == 0 ? '\n' : 'a' + i % 26);
+  PieceText t(model);
+  t.insert(70000, "typed\nhere");
+  model.insert(70000, "typed\nhere");
+  std::vector<platform::Piece> cut = t.pieces_of(60000, 80000);  // across pieces and the typed ones
+  std::string cut_bytes = model.substr(60000, 80000);
+  t.erase(60000, 80000);
+  model.erase(60000, 80000);
+  ASSERT_EQ(t.str(), model);
+  t.insert_pieces(10, cut);
+  model.insert(10, cut_bytes);
+  EXPECT_EQ(t.str(), model);
+  t.insert_pieces(t.size(), t.pieces_of(5, 3));  // a piece of the text at its own end
+  model += model.substr(5, 3);
+  EXPECT_EQ(t.str(), model);
+  EXPECT_EQ(t.newlines_before(t.size()),
+            static_cast<std::size_t>(std::count(model.begin(), model.end(), '\n')));
+  EXPECT_TRUE(t.pieces_of(t.size(), 5).empty());
+}
+
 TEST(PieceText, TypingOnGrowsOnePieceAndThePublishedListIsWhole) {
   PieceText t(std::string(100, '.'));
   for (int i = 0; i < 1000; ++i) t.insert(50 + static_cast<std::size_t>(i), "k");

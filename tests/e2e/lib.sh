@@ -21,7 +21,8 @@ e2e_data_dir() {
   echo "$E2E_DIR/run"
 }
 
-# e2e_start DIR COMMAND...: runs the command in DIR in a new pane. When it
+# e2e_start DIR COMMAND...: runs the command in DIR in a new pane, with a
+# HOME of the test's own and no Pantry directory setting. When it
 # ends, its exit status lands in $E2E_DIR/status and the terminal modes
 # (stty -g) before and after in $E2E_DIR/stty.before and stty.after; the
 # pane stays so that the last screen can still be read.
@@ -30,8 +31,11 @@ e2e_start() {
   shift
   local cmd
   printf -v cmd '%q ' "$@"
+  mkdir -p "$E2E_DIR/home"
   cat >"$E2E_DIR/wrap.sh" <<WRAP
 cd $(printf %q "$dir")
+export HOME=$E2E_DIR/home
+unset NUTRIMIX_HOME XDG_DATA_HOME
 stty -g > $E2E_DIR/stty.before
 $cmd
 echo \$? > $E2E_DIR/status.tmp
@@ -43,6 +47,13 @@ WRAP
     -e TERM=xterm-256color -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 "bash $E2E_DIR/wrap.sh"
   tmux -L "$E2E_SOCKET" set -g escape-time 0
   tmux -L "$E2E_SOCKET" set -g status off
+}
+
+# e2e_restart DIR COMMAND...: a fresh server, as e2e_start, for another run.
+e2e_restart() {
+  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
+  rm -f "$E2E_DIR/status"
+  e2e_start "$@"
 }
 
 e2e_keys() { tmux -L "$E2E_SOCKET" send-keys "$@"; }
@@ -91,6 +102,17 @@ e2e_quit_from_menu() {
   e2e_keys 6
   [ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0"
   e2e_expect_modes_restored
+}
+
+# From the menu: the Pantry, then 'info' (the first file of the list) in
+# the editor.
+e2e_edit_info() {
+  e2e_wait_for "Please enter your choice 1 through 6:"
+  e2e_keys 4
+  e2e_wait_for " DIRECTORY "
+  e2e_wait_for "│ info"
+  e2e_keys Enter
+  e2e_wait_for "F10:End & Save ESC:End Only"
 }
 
 # From an editor without changes: Esc to the file list, Esc to the menu, 6.

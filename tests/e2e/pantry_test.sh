@@ -19,12 +19,7 @@ header_place() { e2e_row 1 | grep -o 'Line [0-9]*  Col [0-9]*'; }
 
 # --- open info, edit, F10, reopen where the cursor was
 restart "$dir" "$NUTRIMIX_BIN"
-e2e_wait_for "Please enter your choice 1 through 6:"
-e2e_keys 4
-e2e_wait_for " DIRECTORY "
-e2e_wait_for "│ info"
-e2e_keys Enter
-e2e_wait_for "$status_line"
+e2e_edit_info
 e2e_expect_row 24 "$status_line"
 e2e_row 1 | grep -qF "$dir/info" || fail "the header does not name the file"
 e2e_keys Down Down End

@@ -14,40 +14,50 @@ Key key_of(char c) {
 }  // namespace
 
 ScriptedTerminal& ScriptedTerminal::type(std::string_view text) {
-  for (char c : text) script_.push_back({key_of(c), -1});
+  for (char c : text) script_.push_back({key_of(c), -1, {}});
   return *this;
 }
 
 ScriptedTerminal& ScriptedTerminal::key(Key k) {
-  script_.push_back({k, -1});
+  script_.push_back({k, -1, {}});
   return *this;
 }
 
 ScriptedTerminal& ScriptedTerminal::key_at(std::int64_t ms, Key k) {
-  script_.push_back({k, ms});
+  script_.push_back({k, ms, {}});
   return *this;
 }
 
 ScriptedTerminal& ScriptedTerminal::type_at(std::int64_t ms, std::string_view text) {
-  for (char c : text) script_.push_back({key_of(c), ms});
+  for (char c : text) script_.push_back({key_of(c), ms, {}});
   return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::paste(std::string text) {
+  return paste_at(-1, std::move(text));
+}
+
+ScriptedTerminal& ScriptedTerminal::paste_at(std::int64_t ms, std::string text) {
+  script_.push_back({Key::ext(platform::key::paste), ms, std::move(text)});
+  return *this;
+}
+
+std::optional<Key> ScriptedTerminal::hand_over() {
+  Scripted s = std::move(script_.front());
+  script_.pop_front();
+  if (s.at > now) now = s.at;
+  if (s.key.is_ext(platform::key::paste)) paste_ = std::move(s.text);
+  return s.key;
 }
 
 std::optional<Key> ScriptedTerminal::read(int timeout_ms) {
   if (timeout_ms > 0) waits.push_back(timeout_ms);
   if (timeout_ms < 0) {
     if (script_.empty()) throw ScriptExhausted();
-    Scripted s = script_.front();
-    script_.pop_front();
-    if (s.at > now) now = s.at;
-    return s.key;
+    return hand_over();
   }
-  if (!script_.empty() && script_.front().at >= 0 && script_.front().at <= now + timeout_ms) {
-    Scripted s = script_.front();
-    script_.pop_front();
-    if (s.at > now) now = s.at;
-    return s.key;
-  }
+  if (!script_.empty() && script_.front().at >= 0 && script_.front().at <= now + timeout_ms)
+    return hand_over();
   now += timeout_ms;
   return std::nullopt;
 }
