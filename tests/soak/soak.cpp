@@ -167,6 +167,7 @@ class SoakTerminal : public ScriptedTerminal {
       case Place::page_prompt:
         return push(Key::chr(std::array<char32_t, 4>{U' ', U' ', U'e', key::esc}[pick(4)]));
       case Place::line_prompt:
+        if (pick(20) == 0) return push_paste();
         if (pick(3) == 0) push_text(std::to_string(pick(30)));
         if (pick(2) == 0) push_word();
         return push(Key::chr(pick(6) == 0 ? key::esc : key::enter));
@@ -219,8 +220,24 @@ class SoakTerminal : public ScriptedTerminal {
       push(Key::chr(11));
       return push(Key::chr(pick(2) ? U'r' : U'w'));
     }
-    if (r < 93) return push(Key::chr(12));  // Ctrl-L
+    if (r < 93) return push(Key::chr(12));           // Ctrl-L
+    if (r < 95) return push(Key::chr(key::ctrl_z));  // undo
+    if (r < 96) return push(Key::chr(25));           // Ctrl-Y: redo
+    if (r < 97) return push_paste();
     return push(Key::chr(key::tab));
+  }
+
+  // A paste from the terminal: a few words and line ends, now and then a
+  // long one.
+  void push_paste() {
+    std::string text;
+    const unsigned parts = pick(10) == 0 ? 400 : 1 + pick(6);
+    for (unsigned k = 0; k < parts; ++k) {
+      text += words[pick(std::size(words))];
+      text += std::array<const char*, 4>{" ", "\r\n", "\n", "\t"}[pick(4)];
+    }
+    paste(text);
+    count(1);
   }
 
   void any_key() {

@@ -2,8 +2,9 @@
 // terminal in the current directory (which must hold the data files) and
 // fed keys weighted towards what the screen on view asks for: menu digits
 // at the menu, food abbreviations at the food prompts, group letters, text,
-// cursor and block keys in the editor, Alt-F1 and a digit for its user menu,
-// Esc, Enter, Space, F-keys, Ctrl-S and Alt-P anywhere. When the program
+// cursor and block keys, undo, redo and pastes in the editor, Alt-F1 and a
+// digit for its user menu, Esc, Enter, Space, F-keys, Ctrl-S and Alt-P
+// anywhere. When the program
 // ends (choice 6) it is started again. After the last key it is led back to
 // the main menu.
 //
