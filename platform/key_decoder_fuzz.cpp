@@ -1,10 +1,12 @@
 // The key decoder under random bytes and arrival times. The input is a
 // program of steps: single bytes after a gap, reads of keys, quiet spells,
-// runs of plain text and terminal strings (OSC, DCS, APC, PM, SOS). What
-// must hold: never more keys than bytes; the bytes held back stay few;
-// nothing pending is ever due without a key coming out (a busy loop for the
-// console); after a quiet spell nothing is held; plain text comes out as
-// its characters; and a terminal string gives no key at all.
+// runs of plain text, bracketed pastes and terminal strings (OSC, DCS, APC,
+// PM, SOS). What must hold: never more keys than bytes; the bytes held back
+// stay few; nothing pending is ever due without a key coming out (a busy
+// loop for the console); after a quiet spell nothing is held or pending;
+// plain text comes out as its characters, a paste as one key with its bytes
+// as they were; and a terminal string gives no key at all.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,7 +33,8 @@ struct Run {
   int delay;
   std::int64_t now = 0;
   std::size_t bytes_in = 0, keys_out = 0;
-  std::string trace;  // the bytes fed, for the failure message
+  std::string trace;                // the bytes fed, for the failure message
+  std::vector<std::string> pastes;  // the text of each paste key, in order
 
   explicit Run(int delay_ms) : dec(delay_ms), delay(delay_ms) {}
 
@@ -48,6 +51,7 @@ struct Run {
     std::optional<Key> k = dec.next(now);
     if (k) {
       ++keys_out;
+      if (k->is_ext(platform::key::paste)) pastes.push_back(dec.take_paste());
       FUZZ_CHECK(keys_out <= bytes_in, "more keys than bytes from " + fuzz::shown(trace));
       if (k->is_ext())
         FUZZ_CHECK(k->scan != 0, "an extended key without a scan code from " + fuzz::shown(trace));
@@ -66,9 +70,10 @@ struct Run {
     return keys;
   }
 
-  // Time enough for anything held to be settled, and every key taken.
+  // Time enough for anything held, and a paste whose end never came, to be
+  // settled; every key taken.
   std::vector<Key> settle() {
-    now += delay;
+    now += std::max(delay, platform::KeyDecoder::paste_timeout_ms);
     std::vector<Key> keys = drain();
     FUZZ_CHECK(dec.held() == 0, "bytes still held after a quiet spell: " + fuzz::shown(trace));
     FUZZ_CHECK(dec.ms_until_timeout(now) == -1, "still waiting after a quiet spell: " + fuzz::shown(trace));
@@ -115,6 +120,23 @@ void terminal_string(Run& r, fuzz::Reader& in) {
     FUZZ_CHECK(r.keys_out == keys_before, "keys from inside the terminal string " + fuzz::shown(r.trace));
 }
 
+// Any bytes but the paste's end, marked as a paste.
+void paste(Run& r, fuzz::Reader& in) {
+  std::string text = in.bytes(static_cast<std::size_t>(in.number(0, 300)));
+  if (text.find("\x1b[201~") != std::string::npos) return;
+  r.settle();
+  const std::size_t keys_before = r.keys_out, pastes_before = r.pastes.size();
+  for (char b : "\x1b[200~" + text + "\x1b[201~") {
+    if (in.flag() && r.delay > 1) r.now += 1;  // in pieces, but never as slow as a lone Esc
+    r.feed(static_cast<std::uint8_t>(b));
+  }
+  r.settle();
+  FUZZ_CHECK(r.keys_out == keys_before + 1 && r.pastes.size() == pastes_before + 1,
+             "a paste not one key: " + fuzz::shown(r.trace));
+  FUZZ_CHECK(r.pastes.back() == text,
+             "the paste " + fuzz::shown(text) + " came as " + fuzz::shown(r.pastes.back()));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -144,6 +166,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           FUZZ_CHECK(got == text, "plain text " + fuzz::shown(bytes) + " came out otherwise");
         }
         break;
+      case 4:
+        if (op & 8) {
+          paste(r, in);
+          break;
+        }
+        [[fallthrough]];
       default:
         r.now += op >> 3;
         r.feed(in.byte());
