@@ -70,7 +70,8 @@ for n in "${names[@]}"; do
   fi
   failed=1
   echo "== $n FAILED (exit $rc)"
-  grep -v -e '^#[0-9]' -e '^INFO:' "$log" | tail -n 40
+  grep -m 5 -e 'fuzz check failed' -e '^==[0-9]*==ERROR' -e 'runtime error:' "$log" || true
+  grep -v -e '^#[0-9]' -e '^INFO:' "$log" | tail -n 30
   for a in "$build/artifacts/$n"/*; do
     [ -f "$a" ] || continue
     echo "-- input $a ($(stat -c %s "$a") bytes), base64:"
