@@ -15,8 +15,8 @@
 #include "platform/screen.h"
 #include "tests/fuzz/fuzz_support.h"
 
-// The decoder is to drop terminal strings whole; until it does, the check
-// stays off here (the strings are still sent). Set to 1 to check it.
+// On once the decoder consumes terminal strings whole (they are sent in any
+// case); -DCHECK_TERMINAL_STRINGS_DROPPED=1 shows where it still does not.
 #ifndef CHECK_TERMINAL_STRINGS_DROPPED
 #define CHECK_TERMINAL_STRINGS_DROPPED 0
 #endif
