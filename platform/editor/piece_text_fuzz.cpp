@@ -1,12 +1,12 @@
 // The editor's text store under random edits against a plain string edited
 // the same way: inserts and deletes, and the block keys' copy, move and
-// delete of a range. After every edit the store must read as the string
-// through every way of reading it (bytes, slices, chunks, searches, line
-// counts, the list a signal handler would save), and hand back at the end
-// the text, or the original untouched when nothing changed.
+// delete of a range (copies as bytes or as the text's own pieces). After every edit the store must read as
+// the string through every way of reading it (bytes, slices, chunks, searches, line counts, the list a signal
+// handler would save), and hand back at the end the text, or the original untouched when nothing changed.
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/editor/piece_text.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -116,20 +116,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ops += " erase " + std::to_string(off) + "+" + std::to_string(len);
         break;
       }
-      case 3: {  // copy the block [off, off + len) to `to`
+      case 3: {  // copy the block [off, off + len) to `to`, as pieces or as bytes
         const auto to = static_cast<std::size_t>(in.number(0, static_cast<long long>(m.size())));
-        std::string b = t.slice(off, len);
-        t.insert(to, b);
+        const bool pieces = in.flag();
+        // Copies of the whole text double it: past a MiB the run has shown what it can.
+        if (m.size() + len > (1 << 20)) break;
+        if (pieces)
+          t.insert_pieces(to, t.pieces_of(off, len));
+        else
+          t.insert(to, t.slice(off, len));
         m.insert(to, m.substr(off, len));
         changed = changed || len > 0;
-        ops += " copy " + std::to_string(off) + "+" + std::to_string(len) + ">" + std::to_string(to);
+        ops += std::string(pieces ? " copy pieces " : " copy ") + std::to_string(off) + "+" +
+               std::to_string(len) + ">" + std::to_string(to);
         break;
       }
       default: {  // move it: out, then in where `to` is in the text without it
         const auto to = static_cast<std::size_t>(in.number(0, static_cast<long long>(m.size() - len)));
-        std::string b = t.slice(off, len);
+        std::vector<platform::Piece> b = t.pieces_of(off, len);
         t.erase(off, len);
-        t.insert(to, b);
+        t.insert_pieces(to, b);
         std::string mb = m.substr(off, len);
         m.erase(off, len);
         m.insert(to, mb);
