@@ -36,7 +36,7 @@ scratch_parent=/dev/shm
 scratch=$(mktemp -d "$scratch_parent/nutrimix_fuzz.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-echo "fuzzing ${#names[@]} targets for $secs s each"
+echo "fuzzing for $secs s each: ${names[*]}"
 running=0
 for n in "${names[@]}"; do
   mkdir -p "$build/corpus/$n" "$scratch/$n"
