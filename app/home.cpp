@@ -10,6 +10,9 @@
 #include <cstring>
 
 #include "app/build_info.h"
+#include "platform/error.h"
+#include "platform/file_write.h"
+#include "platform/files.h"
 
 namespace app {
 
@@ -55,51 +58,24 @@ bool make_dirs(const fs::path& dir, std::string& error) {
   return true;
 }
 
-// Copies `from` to `to` unless `to` exists. Written under a temporary name
-// and linked into place, so that a copy cut short never stands as the file
-// and a program started at the same moment cannot have its file replaced.
+// Copies `from` to `to` unless `to` exists, through the file-writing seam:
+// written under a temporary name and put in place only where nothing has
+// the name, so that a copy cut short never stands as the file and a
+// program started at the same moment cannot have its file replaced.
 bool copy_new(const fs::path& from, const fs::path& to, std::string& error) {
-  auto fail = [&](int err) {
-    error = "nutrimix: cannot copy " + from.string() + " to " + to.string() + ": " + reason(err);
-    return false;
-  };
   struct stat st;
   if (::lstat(to.c_str(), &st) == 0) return true;
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return fail(errno);
-  std::string temp = (to.parent_path() / ("." + to.filename().string() + ".XXXXXX")).string();
-  int out = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (out < 0) {
-    int err = errno;
-    ::close(in);
-    return fail(err);
+  try {
+    platform::File in(from.string(), platform::File::Mode::read);
+    platform::AtomicFile out(to.string());
+    out.copy_from(in.descriptor(), from.string());
+    out.set_mode(0600);
+    out.commit(false);
+    return true;
+  } catch (const platform::RuntimeError& e) {
+    error = "nutrimix: cannot copy " + from.string() + " to " + to.string() + ": " + e.detail;
+    return false;
   }
-  int err = 0;
-  char buffer[16384];
-  for (;;) {
-    ssize_t n = ::read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) err = errno;
-    if (n <= 0) break;
-    for (ssize_t done = 0; done < n && err == 0;) {
-      ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno != EINTR) err = errno;
-      if (w > 0) done += w;
-    }
-    if (err) break;
-  }
-  ::close(in);
-  if (err == 0 && ::fsync(out) != 0) err = errno;
-  if (::close(out) != 0 && err == 0) err = errno;
-  if (err == 0 && ::link(temp.c_str(), to.c_str()) != 0 && errno != EEXIST) {
-    err = errno;
-    // No hard links on this file system (a memory stick): a plain rename,
-    // after a last look that nothing has come in its way.
-    if ((err == EPERM || err == EOPNOTSUPP) && ::lstat(to.c_str(), &st) != 0)
-      err = ::rename(temp.c_str(), to.c_str()) == 0 ? 0 : errno;
-  }
-  ::unlink(temp.c_str());
-  return err == 0 || fail(err);
 }
 
 }  // namespace

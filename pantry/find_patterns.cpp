@@ -4,6 +4,7 @@
 #include <string>
 
 #include "errors/report.h"
+#include "platform/file_write.h"
 #include "platform/files.h"
 
 namespace pantry {
@@ -49,19 +50,34 @@ void find_patterns(platform::Console& con, const platform::UserMenuRequest& req)
   std::optional<long> before = ask_count(con);
   if (!before) return give_up();
 
-  // Written as it is found, through one buffer: the extracts of a common
-  // phrase with large counts can be many times the size of the text.
+  // The run goes at the end of what the file holds, in a new file that
+  // replaces it once whole: a full disk leaves the old one as it was.
+  // Written as it is found: the extracts of a common phrase with large
+  // counts can be many times the size of the text.
   {
-    platform::File out("pattern", platform::File::Mode::append);
-    ReportCleanup cleanup(errors::add_report_cleanup([&out] { out.close(); }));
+    std::optional<platform::File> old;
+    if (platform::identity_of("pattern")) old.emplace("pattern", platform::File::Mode::read);
+    platform::AtomicFile out("pattern");
+    ReportCleanup cleanup(errors::add_report_cleanup([&out] { out.discard(); }));
+    if (old) {
+      out.copy_from(old->descriptor(), "pattern");
+      old->close();
+    }
     std::string head(7, ' ');
     head += "\r\n";
     head.append(74, ' ');
     head += "\r\n";
-    out.write(head);
-    extract_patterns(req.text, *phrase, *after, *before,
-                     [&out](std::string_view piece) { out.write(piece); });
-    out.close();
+    std::string buffer = head;
+    auto flush = [&] {
+      out.write(buffer);
+      buffer.clear();
+    };
+    extract_patterns(req.text, *phrase, *after, *before, [&](std::string_view piece) {
+      buffer += piece;
+      if (buffer.size() >= (1 << 16)) flush();
+    });
+    flush();
+    out.commit();
   }
 
   con.clear();

@@ -6,6 +6,7 @@
 
 #include "pantry/test_rig.h"
 #include "platform/keys.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/screen_expect.h"
 
 namespace {
@@ -118,14 +119,19 @@ TEST_F(FindPatterns, CtrlZAtTheClosingMessageKeepsTheRun) {
 
 // A full disk: the error reaches the editor with window 25 still up for
 // the report to take away.
-TEST_F(FindPatterns, AFileThatCannotBeWrittenIsARunTimeError) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", "pattern");
+TEST_F(FindPatterns, AFileThatCannotBeWrittenIsARunTimeErrorAndKeepsItsText) {
+  const std::string old = "20   \r\nearlier runs\r\n";
+  write_file("pattern", old);
   rig.text = "an egg";
   rig.term.type("egg\r1\r0\r");
-  EXPECT_EQ(error_of([&] { pantry::find_patterns(rig.con, rig.request(1)); }), platform::err::disk_full);
+  {
+    testing_support::FileSizeLimit limit(old.size() + 10);
+    EXPECT_EQ(error_of([&] { pantry::find_patterns(rig.con, rig.request(1)); }), platform::err::disk_full);
+  }
   EXPECT_TRUE(rig.con.exists(25));
   EXPECT_FALSE(rig.term.keys_left());
+  EXPECT_EQ(read_file("pattern"), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);  // no temporary left
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "errors/report.h"
 #include "pantry/store.h"
 #include "platform/editor/editor.h"
+#include "platform/editor/recovery_offer.h"
 #include "platform/error.h"
 #include "platform/file_selector.h"
 #include "platform/files.h"
@@ -75,8 +76,11 @@ void pantry_pass(platform::Console& con, const MenuActions& actions) {
 
   std::string text;
   long start = 0;
+  platform::FileIdentity read_as;
   {
     platform::File file(full, platform::File::Mode::modify);
+    // Taken before reading: a change that comes while we read counts too.
+    read_as = file.identity();
     auto first = file.read_line();
     if (!first) {
       file.close();
@@ -93,8 +97,18 @@ void pantry_pass(platform::Console& con, const MenuActions& actions) {
     file.close();
   }
 
+  // Text kept when an earlier edit did not end is offered before the file's.
+  const std::string recovery_base = recovery_path(full);
+  platform::RecoveryChoice kept = platform::offer_recovery(con, recovery_base, full);
+  platform::RecoveryFile recovery(recovery_base);
+  if (kept.text) {
+    text = std::move(*kept.text);
+    start = start_position(std::string_view(text).substr(0, text.find_first_of("\r\n")));
+    recovery.adopt(kept.path);
+  }
+
   const int editing_window = con.current();
-  auto edit = [&](std::string t, long at, bool changed) {
+  auto edit = [&](std::string t, long at, bool changed, bool kept_already) {
     platform::EditorCall call;
     call.text = std::move(t);
     call.header1 = "";
@@ -105,25 +119,36 @@ void pantry_pass(platform::Console& con, const MenuActions& actions) {
     call.status_line = std::string(editor_status_line);
     call.user_menu = [&](const platform::UserMenuRequest& r) { return answer_user_menu(con, actions, r); };
     call.report_error = [&](int number) { errors::facility_error_report(con, number); };
-    call.recovery_path = recovery_path(full);
+    call.recovery = &recovery;
     call.text_changed = changed;
+    call.recovery_holds_text = kept_already;
+    // Someone else's words written since the file was read are not lost
+    // without the user's say.
+    call.save_question = [&]() -> std::string {
+      auto now = platform::identity_of(full);
+      if (now && *now == read_as) return {};
+      return std::string(changed_on_disk_question);
+    };
     return platform::run_editor(con, std::move(call));
   };
-  platform::EditorResult result = edit(std::move(text), start, false);
+  platform::EditorResult result = edit(std::move(text), start, kept.text.has_value(), kept.text.has_value());
   for (;;) {
     if (result.status != 0) {
-      store_position(full, result.position);
+      // Ended without saving, the user's own choice: the kept text goes too.
+      recovery.remove();
+      store_position(full, result.position, read_as);
       return;
     }
     try {
       store_text(full, result.text, result.position);
+      recovery.remove();
       return;
     } catch (const platform::RuntimeError& e) {
       // The save failed and the file is as it was: the text exists only
       // here, so the user gets it back in the editor after the report.
       errors::facility_error_report(con, e.number);
       if (con.exists(editing_window)) con.select(editing_window);
-      result = edit(std::move(result.text), result.position, true);
+      result = edit(std::move(result.text), result.position, true, false);
     }
   }
 }

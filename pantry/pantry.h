@@ -13,12 +13,15 @@ namespace pantry {
 
 inline constexpr std::string_view editor_status_line =
     "F1:Help F2:Goto F3:Search F5:Copy F6:Move F7:Delete F10:End & Save ESC:End Only";
+inline constexpr std::string_view changed_on_disk_question =
+    "The file changed on disk since it was opened. Overwrite it? (y/n)";
 
 // The heading window for a file's full name (16 to 19), or 0 for none: the
 // keyword table tried in order against the name in capitals.
 int heading_window(std::string_view full_name);
 
-// Beside the file, a dot name that never shows in the file list.
+// Beside the file, a dot name that never shows in the file list (later
+// recoveries of the same file number on from it).
 std::string recovery_path(const std::string& full_name);
 
 // Runs passes until the user leaves the file list with Esc, or an empty

@@ -1,16 +1,21 @@
 #include "pantry/pantry.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 
+#include "pantry/find_patterns.h"
 #include "platform/error.h"
 #include "platform/visible_text.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/temp_dir.h"
@@ -21,6 +26,7 @@ using platform::Key;
 using platform::UserMenuRequest;
 namespace key = platform::key;
 namespace err = platform::err;
+using testing_support::FileSizeLimit;
 using testing_support::row_at;
 using testing_support::ScriptedTerminal;
 using testing_support::TempDir;
@@ -230,11 +236,15 @@ TEST(PantryPass, EscStoresOnlyThePosition) {
   r.pass();
   EXPECT_EQ(r.dir.get("info"), "37      " + rest);  // the changes are gone, the cursor's place kept
 
+  // Looking is not writing: the user's words stay as they were...
   r.dir.put("shop", "Shopping\r\nmilk\r\n");
   r.term.type("shop\r\x1b");
   r.pass();
-  EXPECT_EQ(r.dir.get("shop"),
-            "24    \r\nShopping\r\nmilk\r\n");  // the user's word is kept, the cursor on its place
+  EXPECT_EQ(r.dir.get("shop"), "Shopping\r\nmilk\r\n");
+  // ... until F10 saves them, with a position line above, the cursor on its place.
+  r.term.type("shop\r").key(fkey(10));
+  r.pass();
+  EXPECT_EQ(r.dir.get("shop"), "24    \r\nShopping\r\nmilk\r\n");
 }
 
 TEST(PantryHook, AnActionThatGivesUpLeavesNoWindowAndNoChange) {
@@ -312,20 +322,6 @@ TEST(PantryEditor, ItsOwnFileErrorIsShownInTheSmallErrorWindow) {
   EXPECT_EQ(on.dir.get("info"), "20    \none two three\r\n");
 }
 
-// A file size limit makes the save's write fail, as a full disk would.
-struct FileSizeLimit {
-  rlimit old{};
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit lim = old;
-    lim.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  void lift() { ::setrlimit(RLIMIT_FSIZE, &old); }
-  ~FileSizeLimit() { lift(); }
-};
-
 TEST(PantryFaults, AFailedSaveLeavesTheOldFileAndGivesTheTextBack) {
   Rig r;
   const std::string old = "20      \r\n" + std::string(3000, 'o') + "\r\n";
@@ -396,6 +392,192 @@ TEST(PantryPass, PassesReleaseWhatTheyUse) {
   // Each pass came back where the last one ended, whatever the first line became.
   std::string text = r.dir.get("info");
   EXPECT_EQ(text.substr(text.find('\n') + 1), std::string(50, 'x') + "abc\r\n");
+}
+
+// Text kept by an edit that did not end is offered before the file's own:
+// R restores it (F10 saves it, and the recovery file goes), D deletes the
+// recovery file, Esc keeps it and a new recovery goes beside it.
+TEST(PantryRecovery, OfferedBeforeTheTextRestoreDeleteOrKeep) {
+  const std::string file = "20   \r\nthe file's own text\r\n", kept = "20   \r\nthe kept text instead\r\n";
+  {
+    Rig r;
+    r.dir.put("info", file);
+    r.dir.put(".info.recover", kept);
+    std::tm tm{};
+    tm.tm_year = 2024 - 1900;
+    tm.tm_mon = 4;
+    tm.tm_mday = 3;
+    tm.tm_hour = 14;
+    tm.tm_min = 5;
+    tm.tm_sec = 9;
+    tm.tm_isdst = -1;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {std::mktime(&tm), 0}};
+    ::utimensat(AT_FDCWD, r.full(".info.recover").c_str(), times, 0);
+    const std::string when = "2024-05-03 14:05:09";
+    r.term.type("info\r");
+    const auto& s = r.pass_until_keys_run_out();
+    EXPECT_EQ(row_at(s, 3, 1, 78), " The text of an edit that did not end is kept in a recovery file:");
+    // A time set on purpose, so that the row can be known in advance.
+    EXPECT_EQ(row_at(s, 4, 1, 78), "   .info.recover, written " + when);
+    EXPECT_EQ(row_at(s, 6, 1, 78), "   R    restore that text in the editor (F10 then saves it)");
+    EXPECT_EQ(row_at(s, 7, 1, 78), "   D    delete the recovery file");
+    EXPECT_EQ(row_at(s, 8, 1, 78), "   Esc  keep the recovery file and open the file as it is");
+  }
+  {
+    Rig r;
+    r.dir.put("info", file);
+    r.dir.put(".info.recover", kept);
+    r.term.type("info\rr");
+    const auto& s = r.pass_until_keys_run_out();
+    EXPECT_EQ(row_at(s, 3, 1, 78), "the kept text instead");
+  }
+  struct Case {
+    const char* what;
+    std::string keys;
+    bool f10;
+    std::string info_after;
+  } cases[] = {
+      {"R, then F10 saves the kept text", "info\rr", true, "20    \nthe kept text instead\r\n"},
+      {"R, then thrown away on purpose", "info\rr\x1by", false, file},
+      {"D deletes the recovery file", "info\rd\x1b", false, file},
+  };
+  for (const auto& c : cases) {
+    Rig r;
+    r.dir.put("info", file);
+    r.dir.put(".info.recover", kept);
+    r.term.type(c.keys);
+    if (c.f10) r.term.key(fkey(10));
+    r.pass();
+    EXPECT_EQ(r.dir.get("info"), c.info_after) << c.what;
+    EXPECT_EQ(r.dir.entries(), (std::vector<std::string>{"ERRMSG.ERR", "info"})) << c.what;
+  }
+  {
+    Rig r;
+    r.dir.put("info", file);
+    r.dir.put(".info.recover", kept);
+    r.dir.put(".info.recover.2", "20   \r\nsecond\r\n");
+    std::string second_kept;
+    r.actions[0] = [&](platform::Console&, const UserMenuRequest&) {
+      second_kept = r.dir.get(".info.recover.3");
+    };
+    // Esc keeps the first, Esc the second; the new edit's text goes to .3.
+    r.term.type("info\r\x1b\x1b").type("new ").key(ext(key::alt_f1)).type("1").type("\x1by");
+    r.pass();
+    EXPECT_EQ(second_kept, std::string(file).insert(20, "new "));
+    EXPECT_EQ(r.dir.get(".info.recover"), kept);
+    EXPECT_EQ(r.dir.get(".info.recover.2"), "20   \r\nsecond\r\n");
+    EXPECT_FALSE(r.dir.has(".info.recover.3"));  // the user threw it away
+  }
+}
+
+// Two seconds after the last key the recovery file holds the text; F10
+// takes it away with the save.
+TEST(PantryRecovery, KeptUpToDateWhileEditing) {
+  Rig r;
+  r.dir.put("info", "20   \r\nabc\r\n");
+  std::vector<std::string> seen;
+  r.actions[0] = [&](platform::Console&, const UserMenuRequest& q) {
+    seen.push_back(r.dir.has(".info.recover") ? r.dir.get(".info.recover") : "none");
+    EXPECT_EQ(seen.back(), q.text.str());
+  };
+  r.term.type("info\r").type("x").key(ext(key::alt_f1)).type("1");
+  r.term.type("y").key(ext(key::alt_f1)).type("1").key(fkey(10));
+  r.pass();
+  EXPECT_EQ(seen, (std::vector<std::string>{"20   \r\nabc\r\nx", "20   \r\nabc\r\nxy"}));
+  EXPECT_EQ(r.dir.entries(), (std::vector<std::string>{"ERRMSG.ERR", "info"}));
+}
+
+// Another program writes the file while it is edited: F10 asks before it
+// overwrites, n goes back to the text, and Esc stores no position in it.
+TEST(PantryPass, AChangeOnDiskIsNotOverwrittenWithoutAsking) {
+  const std::string question = "The file changed on disk since it was opened. Overwrite it? (y/n)";
+  for (bool replaced : {false, true}) {
+    const char* how = replaced ? "replaced" : "appended";
+    // Entry 1 plays the other program; the keys up to F10 are the same.
+    auto rig = [&](Rig& r, const std::string& after_f10) {
+      r.dir.put("info", "20   \r\nmine\r\n");
+      r.actions[0] = [&r, replaced](platform::Console&, const UserMenuRequest&) {
+        if (replaced) {
+          r.dir.put("new", "20   \r\ntheirs\r\n");
+          std::filesystem::rename(r.dir.path() / "new", r.dir.path() / "info");
+        } else {
+          std::ofstream(r.dir.path() / "info", std::ios::app) << "appended\r\n";
+        }
+      };
+      r.term.type("info\r").type("WORD ").key(ext(key::alt_f1)).type("1").key(fkey(10)).type(after_f10);
+    };
+    Rig asked;
+    rig(asked, "");
+    EXPECT_EQ(row_at(asked.pass_until_keys_run_out(), 24, 0, static_cast<int>(question.size())), question)
+        << how;
+
+    Rig n;
+    rig(n, "n");
+    std::string text_back, on_disk;
+    n.actions[1] = [&](platform::Console&, const UserMenuRequest& q) {
+      text_back = q.text.str();
+      on_disk = n.dir.get("info");
+    };
+    n.term.key(ext(key::alt_f1)).type("2").type("\x1by");
+    n.pass();
+    EXPECT_EQ(text_back, "20   \r\nmine\r\nWORD ") << how;
+    EXPECT_EQ(n.dir.get("info"), on_disk) << how;  // not even the position went in
+
+    Rig y;
+    rig(y, "y");
+    y.pass();
+    EXPECT_EQ(y.dir.get("info"), "18    \nmine\r\nWORD ") << how;  // the user said so
+  }
+}
+
+// Find Patterns appends to 'pattern' while 'pattern' itself is edited.
+TEST(PantryPass, FindPatternsOnTheEditedPatternFileIsAChangeOnDisk) {
+  Rig r;
+  r.actions[0] = pantry::find_patterns;
+  r.dir.put("pattern", "20   \r\nan egg\r\n");
+  r.term.type("pattern\r").key(ext(key::alt_f1)).type("1").type("egg\r3\r0\r ");
+  r.term.type("!").key(fkey(10));
+  const auto& s = r.pass_until_keys_run_out();
+  EXPECT_EQ(row_at(s, 24, 0, 65), "The file changed on disk since it was opened. Overwrite it? (y/n)");
+  EXPECT_EQ(r.dir.get("pattern"),
+            "20   \r\nan egg\r\n" + std::string(7, ' ') + "\r\n" + std::string(74, ' ') + "\r\negg\r\n\r\n");
+}
+
+// A Pantry file that is a link to a file elsewhere: Esc leaves the target
+// as it was, F10 saves the target in place of its old text and the link
+// stays a link.
+TEST(PantryPass, ALinkStaysALinkAndItsTargetIsOnlyWrittenBySaving) {
+  Rig r;
+  TempDir elsewhere(false);
+  const std::string words = "Shopping for the week\r\nmilk\r\n";
+  elsewhere.put("list", words);
+  ::chmod((elsewhere / "list").c_str(), 0640);
+  std::filesystem::create_symlink(elsewhere / "list", r.dir.path() / "linked");
+  r.term.type("linked\r\x1b");
+  r.pass();
+  EXPECT_EQ(elsewhere.get("list"), words);
+
+  r.term.type("linked\r").key(ext(key::ctrl_end)).type("2 ").key(fkey(10));
+  r.pass();
+  EXPECT_TRUE(std::filesystem::is_symlink(r.dir.path() / "linked"));
+  EXPECT_EQ(elsewhere.get("list"), "39    \r\nShopping for the week\r\nmilk\r\n2 ");
+  struct stat st;
+  ASSERT_EQ(::stat((elsewhere / "list").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(elsewhere.entries(), std::vector<std::string>{"list"});
+  EXPECT_EQ(r.dir.entries(), (std::vector<std::string>{"ERRMSG.ERR", "linked"}));
+}
+
+// Names that are not ordinary files are refused at once, and the list
+// goes on: nothing waits for a writer of a FIFO.
+TEST(PantryPass, AFifoIsRefusedAndTheListGoesOn) {
+  Rig r;
+  r.dir.put("info", "20   \r\nabc\r\n");
+  ASSERT_EQ(::mkfifo(r.full("fifopantry").c_str(), 0600), 0);
+  r.term.type("fifopantry\r");
+  const auto& s = r.pass_until_keys_run_out();
+  EXPECT_EQ(row_at(s, 19, 10, 60), " Not an ordinary file: fifopantry");
+  EXPECT_EQ(r.con.current(), 14);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "pantry/store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <optional>
 
 #include "platform/error.h"
+#include "platform/file_write.h"
 #include "platform/files.h"
 
 namespace pantry {
@@ -44,28 +46,31 @@ std::string field(long position) {
   return std::to_string(position) + "    ";
 }
 
-// The first line of a file and its line end, read only as far as needed.
-// Nothing when the file is gone.
-std::optional<std::string> read_head(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// The first line of a file and its line end, read only as far as needed,
+// from the file that was read: nothing when it is gone or another now.
+std::optional<std::string> read_head(const std::string& path, const platform::FileIdentity& read_as) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
     platform::raise_file_error(errno, "open " + path);
   }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(platform::FileIdentity::of(st) == read_as))
+    return std::nullopt;
   std::string head;
   char buf[4096];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      platform::raise_file_error(e, "read " + path);
-    }
+    if (n < 0) platform::raise_file_error(errno, "read " + path);
+    std::size_t had = head.size();
     head.append(buf, static_cast<std::size_t>(n));
-    if (n == 0 || head.find('\n') != std::string::npos) break;
+    if (n == 0 || head.find('\n', had) != std::string::npos) break;
   }
-  ::close(fd);
   return head;
 }
 
@@ -132,22 +137,26 @@ void store_text(const std::string& path, std::string& text, long& position) {
   position = c.position;
 }
 
-void store_position(const std::string& path, long position) {
-  auto head = read_head(path);
-  if (!head) return;
+void store_position(const std::string& path, long position, const platform::FileIdentity& read_as) {
+  auto head = read_head(path, read_as);
+  if (!head) return;  // gone, or someone else's text now: no number goes into it
+  std::string_view line = std::string_view(*head).substr(0, head->find('\n'));
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  long stored = 0;
+  bool number = whole_number(line, &stored);
+  // The user's words stay as they are, and a number already right is right.
+  if ((!number && !all_blank(line)) || (number && stored == position)) return;
   PositionChange c = position_change(*head, position);
   if (c.replace == c.text.size()) {
     // A few bytes of the same length in one write: no word can be lost,
-    // and ending an edit need not wait for the disk.
-    platform::File f(path, platform::File::Mode::modify);
-    f.rewind();
-    f.write(c.text);
-    f.close();
+    // and no copy of the file is made.
+    platform::overwrite_start(path, std::string_view(*head).substr(0, c.replace), c.text, read_as);
     return;
   }
   std::string all;
   {
     platform::File f(path, platform::File::Mode::read);
+    if (!(f.identity() == read_as)) return;
     all = f.read_all();
     f.close();
   }

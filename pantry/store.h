@@ -1,4 +1,4 @@
-// Storing the result of an edit: the text after F10, and in both cases the
+// Storing the result of an edit: the text after F10, and after Esc the
 // cursor position in the position line at the start of the file.
 //
 // Neither can cost the user's words. The text is saved through a temporary
@@ -6,13 +6,19 @@
 // in the first line, with blanks to the line's end when the line is longer
 // and over the CR of a CR LF when they need one character more, so the file
 // keeps its length. A line shorter still becomes them (its line end kept),
-// and a first line that is not a position line at all but the user's words
-// gets a new position line above it. The number is always the editor's
-// final cursor position.
+// and at F10 a first line that is not a position line at all but the
+// user's words gets a new position line above it. The number is always the
+// editor's final cursor position.
+//
+// Looking is not writing: after Esc a file whose first line already holds
+// the number, or is the user's words, or that changed on disk since it was
+// read, is left byte for byte as it is.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "platform/files.h"
 
 namespace pantry {
 
@@ -38,9 +44,10 @@ PositionChange position_change(std::string_view head, long position);
 // written. A save that fails leaves both as they came.
 void store_text(const std::string& path, std::string& text, long& position);
 
-// After Esc: only the position line. A change that keeps the file's length
-// is one write at the start of the file; any other goes through a whole
-// safe save. A file that is gone meanwhile is left gone.
-void store_position(const std::string& path, long position);
+// After Esc: only the position line, and only in the file that was read
+// (read_as). A change that keeps the file's length is one write at the
+// start of the file; one that must grow the line goes through a whole safe
+// save. A file that is gone meanwhile is left gone.
+void store_position(const std::string& path, long position, const platform::FileIdentity& read_as);
 
 }  // namespace pantry

@@ -2,10 +2,13 @@
 // stores (the position alone after Esc, the whole text after F10) on any
 // file and any cursor position, against what they may do to the file:
 // change only the position field of a first line that is a position line
-// (a whole number or blanks), or put one new position line above the
+// (a whole number or blanks), or at F10 put one new position line above the
 // user's words; never anything else. Either way the stored number, read
-// back by the start-position rule, is the position the store reports.
+// back by the start-position rule, is the position the store reports. After
+// Esc, the user's words, a number already right and a file changed on disk
+// since it was read are left byte for byte.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,9 +51,11 @@ void check_store(const std::string& before, const std::string& after, long curso
   const std::string what =
       fuzz::shown(before) + " with " + std::to_string(cursor) + " gave " + fuzz::shown(after);
   const std::size_t nl = before.find('\n');
+  // A CR before the line feed, or ending a file without one, ends the line.
   std::string line(before.substr(0, nl));
-  const bool crlf = !line.empty() && nl != std::string::npos && line.back() == '\r';
-  if (crlf) line.pop_back();
+  const bool cr_end = !line.empty() && line.back() == '\r';
+  const bool crlf = cr_end && nl != std::string::npos;
+  if (cr_end) line.pop_back();
   long ignored = 0;
   const bool position_line = line.find_first_not_of(' ') == std::string::npos || whole_number(line, &ignored);
 
@@ -93,7 +98,7 @@ void check_store(const std::string& before, const std::string& after, long curso
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Reader in(data, size);
   const long cursor = static_cast<long>(in.number(0, 999'999'999'999'999));
-  const bool whole_text = in.flag();
+  const auto how = in.number(0, 3);  // 0: F10; 1, 2: Esc; 3: Esc on a file changed since it was read
   const std::string before = in.rest();
 
   const std::string line = first_line(before);
@@ -101,16 +106,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string path = (fuzz::scratch_dir() / "pantryfile").string();
   fuzz::put_file(path, before);
-  long position = cursor;
-  if (whole_text) {
+  if (how == 0) {
     std::string text = before;
+    long position = cursor;
     pantry::store_text(path, text, position);
     FUZZ_CHECK(fuzz::get_file(path) == text, "the file is not the text handed back");
-  } else {
-    pantry::store_position(path, cursor);
-    // The number written is the one the next edit starts from.
-    position = start_by_rule(first_line(fuzz::get_file(path)));
+    check_store(before, text, cursor, position);
+    return 0;
   }
-  check_store(before, fuzz::get_file(path), cursor, position);
+  const std::optional<platform::FileIdentity> read_as = platform::identity_of(path);
+  FUZZ_CHECK(read_as.has_value(), "no identity for the file just written");
+  if (how == 3) {
+    const std::string theirs = before + "and someone else's words\n";
+    fuzz::put_file(path, theirs);
+    pantry::store_position(path, cursor, *read_as);
+    FUZZ_CHECK(fuzz::get_file(path) == theirs,
+               "a file changed on disk was written over: " + fuzz::shown(before));
+    return 0;
+  }
+  pantry::store_position(path, cursor, *read_as);
+  const std::string after = fuzz::get_file(path);
+  // Looking is not writing: the user's words, or the number already there,
+  // leave the file as it was.
+  std::string head = before.substr(0, before.find('\n'));
+  if (!head.empty() && head.back() == '\r') head.pop_back();
+  long stored = 0;
+  const bool number = whole_number(head, &stored);
+  if ((!number && head.find_first_not_of(' ') != std::string::npos) || (number && stored == cursor)) {
+    FUZZ_CHECK(after == before, "Esc wrote into " + fuzz::shown(before) + " with " + std::to_string(cursor));
+    return 0;
+  }
+  check_store(before, after, cursor, cursor);
   return 0;
 }

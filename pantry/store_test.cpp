@@ -1,7 +1,11 @@
 #include "pantry/store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "pantry/pantry.h"
 #include "platform/error.h"
@@ -71,24 +75,69 @@ TEST(PositionChange, StoresThePositionWithoutCostingAWord) {
   }
 }
 
-TEST(StorePosition, SameLengthIsWrittenInPlaceOtherwiseSavedWhole) {
-  TempDir dir;
+// After Esc: what the file holds afterwards, and how it got there: not
+// touched at all, one write in place (same file), or a whole safe save (a
+// new file under the name, the permissions kept).
+TEST(StorePosition, LooksWithoutWritingUnlessTheNumberChanges) {
+  enum How { untouched, in_place, saved_whole };
   const std::string body = std::string("line\r\n") + std::string(5000, 'x') + "\r\n";
-  dir.put("info", "20      \r\n" + body);
-  ::chmod((dir / "info").c_str(), 0640);
-  pantry::store_position(dir / "info", 123);
-  EXPECT_EQ(dir.get("info"), "123     \r\n" + body);
+  struct Case {
+    const char* what;
+    std::string before;
+    long position;
+    std::string after;
+    How how;
+  } cases[] = {
+      {"a new number that fits", "20      \r\n" + body, 123, "123     \r\n" + body, in_place},
+      {"taking the CR", "20   \r\n" + body, 57, "57    \n" + body, in_place},
+      {"the same number, other blanks", "20   \r\n" + body, 20, "20   \r\n" + body, untouched},
+      {"the same number after blanks", "  57\r\nx", 57, "  57\r\nx", untouched},
+      {"the user's words", "Shopping\r\nmilk\r\n", 12, "Shopping\r\nmilk\r\n", untouched},
+      {"a number followed by words", "12 eggs\n", 3, "12 eggs\n", untouched},
+      {"a blank line is a position line", "       \r\nabc", 20, "20     \r\nabc", in_place},
+      {"a line too short grows", "20   \nabc", 21, "21    \nabc", saved_whole},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.put("info", c.before);
+    ::chmod((dir / "info").c_str(), 0640);
+    auto before = platform::identity_of(dir / "info");
+    ASSERT_TRUE(before) << c.what;
+    // A write within the clock's granularity would show no new time.
+    struct timespec earlier[2] = {{0, UTIME_OMIT}, {1000, 0}};
+    ::utimensat(AT_FDCWD, (dir / "info").c_str(), earlier, 0);
+    before = platform::identity_of(dir / "info");
+    pantry::store_position(dir / "info", c.position, *before);
+    EXPECT_EQ(dir.get("info"), c.after) << c.what;
+    auto after = platform::identity_of(dir / "info");
+    ASSERT_TRUE(after) << c.what;
+    How how = *after == *before ? untouched : after->inode == before->inode ? in_place : saved_whole;
+    EXPECT_EQ(how, c.how) << c.what;
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "info").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << c.what;
+  }
+}
 
-  dir.put("shop", "Shopping\r\nmilk\r\n");
-  pantry::store_position(dir / "shop", 12);
-  EXPECT_EQ(dir.get("shop"), "20    \r\nShopping\r\nmilk\r\n");
-
-  struct stat st;
-  ASSERT_EQ(::stat((dir / "info").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
-
+TEST(StorePosition, AFileChangedOnDiskOrGoneIsLeftAsItIs) {
+  TempDir dir;
+  dir.put("info", "20   \r\nold\r\n");
+  auto read_as = platform::identity_of(dir / "info");
+  ASSERT_TRUE(read_as);
+  // Another program appends a line, or puts a new file in its place.
+  for (bool replace : {false, true}) {
+    if (replace) {
+      dir.put("new", "20   \r\nsomeone else's\r\n");
+      std::filesystem::rename(dir / "new", dir / "info");
+    } else {
+      std::ofstream(dir / "info", std::ios::app) << "appended\r\n";
+    }
+    const std::string now = dir.get("info");
+    pantry::store_position(dir / "info", 9, *read_as);
+    EXPECT_EQ(dir.get("info"), now) << (replace ? "replaced" : "appended");
+  }
   // A file deleted while it was edited stays deleted.
-  pantry::store_position(dir / "gone", 5);
+  pantry::store_position(dir / "gone", 5, *read_as);
   EXPECT_FALSE(dir.has("gone"));
 }
 

@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/user_menu.h"
+#include "tests/support/error_of.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/work_dir.h"
@@ -22,15 +23,7 @@ namespace pantry_test {
 
 namespace fs = std::filesystem;
 
-// The run-time error number fn raises, 0 when it raises none.
-inline int error_of(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const platform::RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using testing_support::error_of;
 
 inline void write_file(const fs::path& path, const std::string& contents) {
   std::ofstream out(path, std::ios::binary);

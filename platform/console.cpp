@@ -513,6 +513,20 @@ std::optional<Key> Console::poll_key() {
   return taken(k);
 }
 
+bool Console::wait_key(int timeout_ms) {
+  present();
+  if (!queue_.empty()) return true;
+  std::int64_t deadline = terminal_.now_ms() + timeout_ms;
+  for (;;) {
+    std::int64_t left = deadline - terminal_.now_ms();
+    if (left <= 0) return false;
+    if (auto k = read_terminal(static_cast<int>(left))) {
+      queue_.push_back(*k);
+      return true;
+    }
+  }
+}
+
 void Console::unread(Key k) {
   if (k.is_ext(key::paste)) pastes_.push_front(std::move(paste_));
   queue_.push_front(k);

@@ -96,6 +96,9 @@ class Console {
   // A line with echo and editing at the cursor. Enter gives the text
   // (possibly empty); Esc gives nothing. At most max_length bytes.
   std::optional<std::string> read_line(std::size_t max_length = 255);
+  // Waits at most timeout_ms for a key; true when one is waiting (read_key
+  // then takes it), false when the time ran out.
+  bool wait_key(int timeout_ms);
   // Puts a key back so that the next read takes it first.
   void unread(Key k);
   void discard_typeahead();

@@ -29,13 +29,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 namespace platform {
 
 namespace {
 
 constexpr const char* too_small_notice = "Please make the terminal at least 80 x 25";
-constexpr int pixel_query_timeout_ms = 100;
+// A terminal that answers nothing at all costs this, once, at the first
+// graph page; every other one is told apart by its attributes reply.
+constexpr int default_reply_wait_ms = 100;
+int g_reply_wait_ms = default_reply_wait_ms;
+constexpr std::string_view meta_escape_on = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view meta_escape_off = "\x1b[?1036r";
 
 // --- state shared with the signal handlers -------------------------------
 
@@ -49,6 +55,7 @@ char g_paste_on[32], g_paste_off[32];  // bracketed paste on and off; empty: not
 std::size_t g_paste_on_len = 0, g_paste_off_len = 0;
 volatile std::sig_atomic_t g_pasting = 0;  // bracketed paste is on
 void (*volatile g_hook)() = nullptr;
+void (*volatile g_report_hook)() = nullptr;
 
 // Every signal whose default is to end the process: each would otherwise
 // leave the terminal raw.
@@ -92,20 +99,37 @@ void die_of(int sig) {
   raise(sig);
 }
 
+// The emergency hook once, whichever signal comes first; its report once
+// the terminal is the user's again.
+void run_hook() {
+  static volatile std::sig_atomic_t hook_ran = 0;
+  if (hook_ran) return;
+  hook_ran = 1;
+  if (auto fn = g_hook) fn();
+}
+
+void report_after_restore() {
+  static volatile std::sig_atomic_t reported = 0;
+  if (reported) return;
+  reported = 1;
+  if (auto fn = g_report_hook) fn();
+}
+
 void on_fatal_signal(int sig) {
   int saved_errno = errno;
-  static volatile std::sig_atomic_t hook_ran = 0;
-  if (!hook_ran) {
-    hook_ran = 1;
-    if (auto fn = g_hook) fn();
-  }
+  run_hook();
   restore_terminal();
+  report_after_restore();
   die_of(sig);
   errno = saved_errno;
 }
 
 void on_crash_signal(int sig, siginfo_t* info, void*) {
+  // The hook uses only system calls on memory prepared beforehand; after a
+  // fault that memory may be what is damaged, which at worst ends us here.
+  run_hook();
   restore_terminal();
+  report_after_restore();
   // A fault from an instruction happens again when we return, now under the
   // old disposition (a sanitizer's report, or a core dump); a signal that
   // was sent must be sent again.
@@ -268,24 +292,15 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
     return nullptr;
   }
 
+  // The user's own locale: its character set is what the terminal decodes.
+  // Numbers are written the same way everywhere.
   std::setlocale(LC_ALL, "");
-  // The program's texts and box characters are UTF-8 whatever the user's
-  // locale says; numbers are written the same way everywhere.
-  if (!is_utf8_locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
   std::setlocale(LC_NUMERIC, "C");
 
   termios modes;
   if (tcgetattr(STDIN_FILENO, &modes) != 0) {
     error = "nutrimix cannot read the terminal's settings.";
     return nullptr;
-  }
-  // Asked before curses takes the terminal, so that the replies cannot be
-  // taken for keys; a terminal that does not answer costs the timeout.
-  std::string typed;
-  PixelProtocol pixels = PixelProtocol::none;
-  if (pixel_query_wanted(term, std::getenv("TMUX"), std::getenv("STY"), std::getenv("NUTRIMIX_PIXELS"))) {
-    std::fflush(stdout);
-    pixels = query_pixel_protocol(STDIN_FILENO, STDOUT_FILENO, pixel_query_timeout_ms, typed);
   }
   if (pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     error = "nutrimix cannot set up its signal pipe.";
@@ -319,7 +334,6 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   noecho();
   nonl();
   keypad(stdscr, FALSE);
-  meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   typeahead(-1);  // finish every update even when keys are waiting
@@ -333,13 +347,29 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &prog);
     def_prog_mode();
   }
+  // Until curses has once come back from endwin, it writes to the
+  // terminal at every cursor move of an update (a hundred writes for a
+  // screen); once through, an update goes out in a few writes.
+  endwin();
+  doupdate();
 
   const char* no_color = std::getenv("NO_COLOR");
   bool want_colour = !(no_color && *no_color);
   if (want_colour && has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 2)
     t->mode_ = COLORS >= 16 ? ColourMode::sixteen : ColourMode::eight;
 
+  // xterm sends Alt as 8-bit meta by default, a character in UTF-8 that
+  // is no key; its metaSendsEscape mode makes it Esc and the key. Saved
+  // and put back, for the xterm family (which says so by its meta mode).
+  const char* smm = cap("smm");
+  t->meta_escape_ = smm != nullptr && std::strcmp(smm, "\x1b[?1034h") == 0;
+  if (t->meta_escape_) {
+    std::fflush(stdout);
+    write_all(STDOUT_FILENO, meta_escape_on.data(), meta_escape_on.size());
+  }
+
   std::string reset;
+  if (t->meta_escape_) reset += meta_escape_off;
   emit(reset, cap("sgr0"));
   emit(reset, cap("cnorm"));
   emit(reset, cap("rmcup"));
@@ -368,15 +398,21 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   if (!at_exit_registered) at_exit_registered = std::atexit(at_exit_restore) == 0;
 
   t->open_ = true;
-  t->pixels_ = pixels;
-  t->decoder_.feed(typed, t->now_ms());
+  t->utf8_ = is_utf8_locale();
+  if (const char* acsc = cap("acsc")) t->acs_ = acs_letters(acsc);
+  t->decoder_.set_eight_bit_meta(!t->utf8_);
   t->rows_ = LINES;
   t->cols_ = COLS;
   return t;
 }
 
-void CursesTerminal::set_emergency_hook(void (*fn)()) {
+void CursesTerminal::set_reply_wait_ms(int ms) {
+  g_reply_wait_ms = ms > 0 ? ms : default_reply_wait_ms;
+}
+
+void CursesTerminal::set_emergency_hook(void (*fn)(), void (*report)()) {
   g_hook = fn;
+  g_report_hook = report;
 }
 
 CursesTerminal::~CursesTerminal() {
@@ -395,7 +431,11 @@ std::optional<Key> CursesTerminal::read(int timeout_ms) {
   bool last_pass = false;
   for (;;) {
     std::int64_t now = now_ms();
-    if (auto k = decoder_.next(now)) return k;
+    if (auto k = decoder_.next(now)) {
+      // Keys typed at a screen hidden behind the notice would act blindly.
+      if (too_small() && !k->is(key::ctrl_c)) continue;
+      return k;
+    }
     if (input_closed_) return Key::chr(key::ctrl_c);
     if (last_pass) return std::nullopt;
 
@@ -422,20 +462,22 @@ std::optional<Key> CursesTerminal::read(int timeout_ms) {
     }
     if (interrupted) return Key::chr(key::ctrl_c);
 
-    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-      unsigned char buf[256];
-      ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
-      if (got > 0) {
-        std::int64_t at = now_ms();
-        for (ssize_t i = 0; i < got; ++i) decoder_.feed(buf[i], at);
-      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        // The terminal is gone: the same way out as a hang-up; if hang-ups
-        // are ignored, Ctrl-C from now on ends the program.
-        input_closed_ = true;
-        if (g_installed[SIGHUP]) raise(SIGHUP);
-      }
-    }
+    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) feed_input();
     if (deadline >= 0 && now_ms() >= deadline) last_pass = true;
+  }
+}
+
+void CursesTerminal::feed_input() {
+  unsigned char buf[256];
+  ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
+  if (got > 0) {
+    std::int64_t at = now_ms();
+    for (ssize_t i = 0; i < got; ++i) decoder_.feed(buf[i], at);
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    // The terminal is gone: the same way out as a hang-up; if hang-ups
+    // are ignored, Ctrl-C from now on ends the program.
+    input_closed_ = true;
+    if (g_installed[SIGHUP]) raise(SIGHUP);
   }
 }
 
@@ -468,10 +510,17 @@ void CursesTerminal::draw() {
   cchar_t row[screen_cols];
   for (int r = 0; r < screen_rows; ++r) {
     for (int c = 0; c < screen_cols; ++c) {
-      const Cell& cell = last_.at(r, c);
+      const Cell cell = solid_block_as_background(last_.at(r, c), mode_);
       CellStyle style = cell_style(cell.attr, cell.bright_bg, mode_);
-      wchar_t text[2] = {static_cast<wchar_t>(visible_glyph(cell.ch)), L'\0'};
-      setcchar(&row[c], text, curses_attrs(style), static_cast<short>(colour_pair(style)), nullptr);
+      TerminalGlyph g = terminal_glyph(cell.ch, utf8_);
+      wchar_t text[2] = {static_cast<wchar_t>(g.ch), L'\0'};
+      attr_t attrs = curses_attrs(style);
+      if (char drawn = g.acs ? acs_[static_cast<unsigned char>(g.acs)] : 0) {
+        // The terminal's own line-drawing set; without it the plain stand-in.
+        text[0] = static_cast<unsigned char>(drawn);
+        attrs |= A_ALTCHARSET;
+      }
+      setcchar(&row[c], text, attrs, static_cast<short>(colour_pair(style)), nullptr);
     }
     mvwadd_wchnstr(stdscr, r, 0, row, screen_cols);
   }
@@ -487,9 +536,12 @@ void CursesTerminal::draw() {
 }
 
 bool CursesTerminal::show_image(const std::uint8_t* rgb, int width, int height) {
-  if (!open_ || suspended_ || pixels_ == PixelProtocol::none || !shown_ || rows_ < screen_rows ||
-      cols_ < screen_cols || width <= 0 || height <= 0)
-    return false;
+  if (!open_ || suspended_ || !shown_ || too_small() || width <= 0 || height <= 0) return false;
+  if (!pixels_asked_)
+    ask_pixels();
+  else
+    take_replies();
+  if (pixels_ == PixelProtocol::none) return false;
   std::string picture;
   if (pixels_ == PixelProtocol::kitty) {
     // Kitty scales the picture onto the 80 x 25 cells itself.
@@ -507,6 +559,7 @@ bool CursesTerminal::show_image(const std::uint8_t* rgb, int width, int height) 
     const int rows = screen_rows - 1;
     std::vector<std::uint8_t> scaled =
         scale_rgb(rgb, width, height * rows / screen_rows, screen_cols * cell_w, rows * cell_h);
+    recolour(scaled);
     picture = sixel_image(scaled.data(), screen_cols * cell_w, rows * cell_h);
     if (picture.empty()) return false;
   }
@@ -524,6 +577,80 @@ bool CursesTerminal::show_image(const std::uint8_t* rgb, int width, int height) 
   image_on_ = true;
   image_screen_ = last_;
   return true;
+}
+
+// Asks once whether the terminal shows pixels; for sixel also its palette,
+// so that the picture's colours are those of the cells around it. Keys
+// typed meanwhile stay queued in the decoder.
+void CursesTerminal::ask_pixels() {
+  pixels_asked_ = true;
+  const char* term = std::getenv("TERM");
+  const char* tmux = std::getenv("TMUX");
+  const char* sty = std::getenv("STY");
+  if (!pixel_query_wanted(term, tmux, sty, std::getenv("NUTRIMIX_PIXELS"))) return;
+  while (decoder_.next_reply()) {
+  }
+  if (exchange(pixel_query(inside_multiplexer(term, tmux, sty))) && pixels_ == PixelProtocol::sixel)
+    exchange(palette_query());
+}
+
+// Sends a query that ends in the device attributes request and takes the
+// replies until that one is answered (true) or the time is up.
+bool CursesTerminal::exchange(std::string_view query) {
+  std::fflush(stdout);
+  write_all(STDOUT_FILENO, query.data(), query.size());
+  const std::int64_t deadline = now_ms() + g_reply_wait_ms;
+  for (;;) {
+    while (auto r = decoder_.next_reply()) {
+      take_reply(*r);
+      if (r->kind == TerminalReply::Kind::device_attributes) return true;
+    }
+    std::int64_t left = deadline - now_ms();
+    if (left <= 0 || input_closed_) return false;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    int n = poll(&p, 1, static_cast<int>(left));
+    if (n > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) feed_input();
+  }
+}
+
+// Answers that come late still count at the next picture.
+void CursesTerminal::take_replies() {
+  while (auto r = decoder_.next_reply()) take_reply(*r);
+}
+
+void CursesTerminal::take_reply(const TerminalReply& r) {
+  if (!answers_.complete()) {
+    answers_.take(r);
+    pixels_ = answers_.protocol();
+    return;
+  }
+  if (r.kind != TerminalReply::Kind::osc) return;
+  if (auto c = palette_reply(r.body); c && c->first < static_cast<int>(palette_.size()))
+    palette_[static_cast<std::size_t>(c->first)] = c->second;
+}
+
+// The picture in the terminal's own colours for the PC colours, as the
+// cells show them: its background then matches the text row below it.
+void CursesTerminal::recolour(std::vector<std::uint8_t>& rgb) const {
+  if (mode_ == ColourMode::mono) return;
+  std::array<std::pair<std::uint32_t, std::uint32_t>, 16> map;
+  std::size_t n = 0;
+  for (int pc = 0; pc < 16; ++pc) {
+    if (mode_ == ColourMode::eight && pc >= 8) continue;
+    const auto& own = palette_[static_cast<std::size_t>(swap_red_blue(pc))];
+    if (own && *own != pc_palette[pc]) map[n++] = {pc_palette[pc], *own};
+  }
+  if (n == 0) return;
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    std::uint32_t c = std::uint32_t{rgb[i]} << 16 | std::uint32_t{rgb[i + 1]} << 8 | rgb[i + 2];
+    for (std::size_t k = 0; k < n; ++k)
+      if (map[k].first == c) {
+        rgb[i] = static_cast<std::uint8_t>(map[k].second >> 16);
+        rgb[i + 1] = static_cast<std::uint8_t>(map[k].second >> 8);
+        rgb[i + 2] = static_cast<std::uint8_t>(map[k].second);
+        break;
+      }
+  }
 }
 
 // Takes the picture off: kitty deletes it, a sixel is painted over by
@@ -594,6 +721,10 @@ void CursesTerminal::suspend() {
   send_paste_mode(false);  // a shell of the user's own gets a plain terminal
   def_prog_mode();
   endwin();
+  if (meta_escape_) {
+    std::fflush(stdout);
+    write_all(STDOUT_FILENO, meta_escape_off.data(), meta_escape_off.size());
+  }
   suspended_ = true;
   g_suspended = 1;
 }
@@ -604,12 +735,30 @@ void CursesTerminal::resume() {
   std::fflush(stdout);
   write_all(STDOUT_FILENO, reset.data(), reset.size());
   reset_prog_mode();
+  if (meta_escape_) {
+    std::fflush(stdout);
+    write_all(STDOUT_FILENO, meta_escape_on.data(), meta_escape_on.size());
+  }
   suspended_ = false;
   g_suspended = 0;
   decoder_.reset();
   cursor_shown_ = -1;
   if (paste_wanted_) send_paste_mode(true);
   resize();  // repaints everything, at the size the terminal has now
+}
+
+// A character in the locale's encoding; it has been checked to have one.
+std::string CursesTerminal::locale_text(char32_t ch) const {
+  std::string out;
+  if (utf8_) {
+    append_utf8(out, ch);
+    return out;
+  }
+  char buf[MB_LEN_MAX];
+  std::mbstate_t state{};
+  std::size_t n = std::wcrtomb(buf, static_cast<wchar_t>(ch), &state);
+  if (n == static_cast<std::size_t>(-1)) return "?";
+  return std::string(buf, n);
 }
 
 std::string CursesTerminal::plain_redraw(int term_rows, int term_cols) const {
@@ -627,13 +776,20 @@ std::string CursesTerminal::plain_redraw(int term_rows, int term_cols) const {
     std::optional<CellStyle> current;
     for (int c = 0; c < cols; ++c) {
       if (skip_corner && r == rows - 1 && c == cols - 1) break;
-      const Cell& cell = last_.at(r, c);
+      const Cell cell = solid_block_as_background(last_.at(r, c), mode_);
       CellStyle style = cell_style(cell.attr, cell.bright_bg, mode_);
       if (style != current) {
         emit_style(out, style);
         current = style;
       }
-      append_utf8(out, visible_glyph(cell.ch));
+      TerminalGlyph g = terminal_glyph(cell.ch, utf8_);
+      if (char drawn = g.acs ? acs_[static_cast<unsigned char>(g.acs)] : 0) {
+        emit(out, cap("smacs"));
+        out += drawn;
+        emit(out, cap("rmacs"));
+      } else {
+        out += locale_text(g.ch);
+      }
     }
     emit(out, cap("sgr0"));
   }
@@ -657,6 +813,10 @@ void CursesTerminal::close() {
     std::string redraw = plain_redraw(known ? ws.ws_row : rows_, known ? ws.ws_col : cols_);
     std::fflush(stdout);
     write_all(STDOUT_FILENO, redraw.data(), redraw.size());
+  }
+  if (meta_escape_ && !suspended_) {
+    std::fflush(stdout);
+    write_all(STDOUT_FILENO, meta_escape_off.data(), meta_escape_off.size());
   }
   tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
   g_active = 0;

@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/key_decoder.h"
 #include "platform/pixel_image.h"
@@ -33,12 +35,17 @@ class CursesTerminal : public Terminal {
   // exactly as it was.
   static std::unique_ptr<CursesTerminal> open(std::string& error);
 
-  // Runs on SIGTERM, SIGHUP and the like before the terminal is restored and
-  // the program dies (the editor writes its recovery file here). It runs inside a
-  // signal handler: it must not allocate, lock or touch curses; plain
-  // open/write/close/fsync of data prepared beforehand is what is safe.
-  // nullptr removes it.
-  static void set_emergency_hook(void (*fn)());
+  // Runs on SIGTERM, SIGHUP, SIGQUIT, the crash signals and the like before
+  // the terminal is restored and the program dies (the editor writes its
+  // recovery file here); report runs after the restore (a failure to keep
+  // it goes to standard error). Both run inside a signal handler: they must
+  // not allocate, lock or touch curses; plain open/write/close/fsync of data
+  // prepared beforehand is what is safe. nullptr removes them.
+  static void set_emergency_hook(void (*fn)(), void (*report)() = nullptr);
+
+  // How long the pixel query waits for the terminal's answers (100 ms; 0
+  // puts that back). Tests on a loaded machine wait longer.
+  static void set_reply_wait_ms(int ms);
 
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
@@ -49,9 +56,9 @@ class CursesTerminal : public Terminal {
   void suspend() override;
   void resume() override;
   std::int64_t now_ms() override;
-  // Where the terminal answered the query at open() as one that shows
-  // pixels (sixel or kitty), the picture goes over the cells until the
-  // next different screen is shown.
+  // The first picture asks the terminal whether it shows pixels (sixel or
+  // kitty); where it does, the picture goes over the cells until the next
+  // different screen is shown. Nothing is asked before.
   bool show_image(const std::uint8_t* rgb, int width, int height) override;
   PixelProtocol pixel_protocol() const { return pixels_; }
   std::string take_paste() override { return decoder_.take_paste(); }
@@ -71,6 +78,14 @@ class CursesTerminal : public Terminal {
   int colour_pair(const CellStyle& style);
   std::string plain_redraw(int term_rows, int term_cols) const;
   void drop_image();
+  bool too_small() const { return rows_ < screen_rows || cols_ < screen_cols; }
+  void feed_input();
+  void ask_pixels();
+  void take_replies();
+  void take_reply(const TerminalReply& r);
+  bool exchange(std::string_view query);
+  void recolour(std::vector<std::uint8_t>& rgb) const;
+  std::string locale_text(char32_t ch) const;
   void send_paste_mode(bool on);
 
   ::screen* curses_ = nullptr;
@@ -86,9 +101,15 @@ class CursesTerminal : public Terminal {
   bool input_closed_ = false;
   bool suspended_ = false;
   bool open_ = false;
+  bool utf8_ = true;             // the locale's character set is UTF-8
+  std::array<char, 128> acs_{};  // the terminal's line-drawing set (acsc)
+  bool meta_escape_ = false;     // we set xterm's metaSendsEscape mode
   PixelProtocol pixels_ = PixelProtocol::none;
-  bool paste_wanted_ = false;  // the program asked for bracketed paste
-  bool image_on_ = false;      // a picture covers the cells of image_screen_
+  bool pixels_asked_ = false;
+  PixelAnswers answers_;
+  std::array<std::optional<std::uint32_t>, 16> palette_{};  // the terminal's own colours
+  bool paste_wanted_ = false;                               // the program asked for bracketed paste
+  bool image_on_ = false;                                   // a picture covers the cells of image_screen_
   Screen image_screen_;
 };
 

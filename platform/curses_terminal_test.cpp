@@ -1,5 +1,6 @@
-// The real terminal is driven end to end in tmux; here only the refusals,
-// which must leave the terminal untouched and say why.
+// The real terminal is driven end to end in tmux; here the refusals, which
+// must leave the terminal untouched and say why, and what the back end
+// sends and takes on a pseudo-terminal whose far end we play.
 #include "platform/curses_terminal.h"
 
 #include <fcntl.h>
@@ -9,6 +10,9 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+
+#include "tests/support/pty_session.h"
+#include "tests/support/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -57,6 +61,138 @@ TEST_F(CursesTerminalOpen, RefusesInputThatIsNotATerminal) {
   ::close(null_fd);
   EXPECT_EQ(t, nullptr);
   EXPECT_NE(error.find("needs a terminal"), std::string::npos) << error;
+}
+
+using testing_support::PtySession;
+
+void report(int fd, const std::string& s) {
+  (void)!write(fd, s.data(), s.size());
+}
+
+// Opens the terminal, shows a screen with text at the top left, and closes.
+int show_and_close(const Screen& screen) {
+  std::string error;
+  auto t = CursesTerminal::open(error);
+  if (!t) return 2;
+  t->show(screen);
+  t->close();
+  return 0;
+}
+
+TEST(CursesTerminalPty, NothingIsSentBeforeTermIsAccepted) {
+  for (const char* term : {"dumb", "no-such-terminal-type"}) {
+    PtySession s(25, 80, {{"TERM", term}, {"NUTRIMIX_PIXELS", "1"}}, [](int) { return show_and_close({}); });
+    EXPECT_EQ(s.finish(), 2) << term;
+    EXPECT_EQ(s.output(), "") << term;
+  }
+}
+
+TEST(CursesTerminalPty, AltComesAsEscInTheXtermFamilyAndTheModeIsPutBack) {
+  const std::string on = "\x1b[?1036s\x1b[?1036h", off = "\x1b[?1036r";
+  const struct {
+    const char* term;
+    bool asked;
+  } cases[] = {{"xterm-256color", true}, {"xterm", true}, {"screen", false}, {"linux", false}};
+  for (const auto& c : cases) {
+    PtySession s(25, 80, {{"TERM", c.term}, {"LC_ALL", "C.UTF-8"}}, [](int) { return show_and_close({}); });
+    ASSERT_EQ(s.finish(), 0) << c.term;
+    std::size_t set = s.output().find(on), reset = s.output().rfind(off);
+    EXPECT_EQ(set != std::string::npos, c.asked) << c.term;
+    EXPECT_EQ(reset != std::string::npos, c.asked) << c.term;
+    if (c.asked) {
+      EXPECT_LT(set, reset) << c.term;
+    }
+  }
+}
+
+TEST(CursesTerminalPty, KeysAreDroppedWhileTheTooSmallNoticeShows) {
+  PtySession s(20, 60, {{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}}, [](int fd) {
+    std::string error;
+    auto t = CursesTerminal::open(error);
+    if (!t) return 2;
+    Screen screen;
+    for (int c = 0; c < 5; ++c) screen.at(0, c).ch = U"HELLO"[c];
+    t->show(screen);
+    while (auto k = t->read(5000)) {
+      report(fd, std::to_string(k->ch) + ";");
+      if (k->is('y')) break;
+    }
+    t->close();
+    return 0;
+  });
+  ASSERT_TRUE(s.wait_for("Please make the terminal at least 80 x 25"));
+  std::size_t notice = s.found_at();
+  s.type("W\r\x1b[A\x1bp\x13");  // a letter, Enter, Up, Alt-P, Ctrl-S: all blind
+  s.type("\x03");                // Ctrl-C still ends the program
+  ASSERT_TRUE(s.wait_report("3;"));
+  s.resize(25, 80);
+  ASSERT_TRUE(s.wait_for("HELLO", notice));
+  s.type("y");
+  EXPECT_EQ(s.finish(), 0);
+  EXPECT_EQ(s.reports(), "3;121;");
+}
+
+// The output without its colour and attribute changes (CSI ... m).
+std::string without_colours(const std::string& out) {
+  std::string text;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out.compare(i, 2, "\x1b[") == 0) {
+      std::size_t end = out.find_first_not_of("0123456789;", i + 2);
+      if (end != std::string::npos && out[end] == 'm') {
+        i = end;
+        continue;
+      }
+    }
+    text += out[i];
+  }
+  return text;
+}
+
+// A frame of single and double lines, blocks, and text the locale may or
+// may not have: é, €, an Esc byte.
+Screen frame_and_text() {
+  Screen s;
+  const char32_t row[] =
+      U"┌─┐╔═╗█▀é€\x1b"
+      U"A";
+  for (int c = 0; row[c]; ++c) s.at(0, c).ch = row[c];
+  return s;
+}
+
+TEST(CursesTerminalPty, ACLocaleGetsOnlyAsciiAndTheLineDrawingSet) {
+  // Without colours, so that the block is drawn as a character too.
+  PtySession s(25, 80,
+               {{"TERM", "xterm-256color"}, {"LC_ALL", "C"}, {"LANG", std::nullopt}, {"NO_COLOR", "1"}},
+               [](int) { return show_and_close(frame_and_text()); });
+  ASSERT_EQ(s.finish(), 0);
+  const std::string& out = s.output();
+  for (std::size_t i = 0; i < out.size(); ++i)
+    ASSERT_LT(static_cast<unsigned char>(out[i]), 0x80)
+        << "byte " << i << " of " << testing::PrintToString(out);
+  // xterm's smacs, and its letters for the corners and lines, both frames
+  // alike; the terminal has no block in its set (curses' stand-in is '#')
+  // and shows halves as the mixed cell; é, € and Esc as the visible sign.
+  std::string text = without_colours(out);
+  EXPECT_NE(text.find("\x1b(0lqklqk\x1b(B#\x1b(0a\x1b(B???A"), std::string::npos)
+      << testing::PrintToString(text);
+  // The same in the screen left behind at the end, character by character.
+  EXPECT_NE(text.find("\x1b(0l\x1b(B\x1b(0q\x1b(B\x1b(0k\x1b(B"), std::string::npos);
+}
+
+TEST(CursesTerminalPty, ALatin1LocaleGetsItsOwnCharacters) {
+  testing_support::TempDir dir(false);
+  std::string cmd = "localedef -i fr_FR -f ISO-8859-1 " + dir / "fr_FR.ISO-8859-1" + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "localedef (package locales) is needed";
+  PtySession s(25, 80,
+               {{"TERM", "xterm-256color"}, {"LOCPATH", dir.path().string()}, {"LC_ALL", "fr_FR.ISO-8859-1"}},
+               [](int) { return show_and_close(frame_and_text()); });
+  ASSERT_EQ(s.finish(), 0);
+  const std::string& out = s.output();
+  std::string text = without_colours(out);
+  // The block is a background there; é, then € and Esc.
+  EXPECT_NE(text.find("\x1b(0lqklqk\x1b(B \x1b(0a\x1b(B\xe9??A"), std::string::npos)
+      << testing::PrintToString(text);
+  EXPECT_EQ(out.find("\xc3"), std::string::npos) << "no UTF-8";
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ inline constexpr int file_exists = 7080;
 inline constexpr int invalid_parameter = 7087;
 inline constexpr int invalid_name = 7123;
 inline constexpr int name_too_long = 7206;
+// No DOS code says it: a FIFO, device or socket named where a file is needed.
+inline constexpr int not_a_file = 7250;
 
 // Window facility.
 inline constexpr int window_number = 1801;   // number outside 1 to 127

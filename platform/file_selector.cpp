@@ -4,9 +4,12 @@
 // letters show while they move the choice to the first name they begin.
 #include "platform/file_selector.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "platform/error.h"
+#include "platform/file_write.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/visible_text.h"
@@ -146,8 +149,8 @@ void Selector::draw() {
 // A name typed for a file that does not exist yet: checked, then made
 // with the first content the caller asked for.
 std::optional<std::string> Selector::accept_new(const std::string& name) {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
-    note_ = "Not a name for a file here: " + visible_text(name);
+  if (std::string problem = new_name_problem(name); !problem.empty()) {
+    note_ = problem;
     return std::nullopt;
   }
   if (!matches_pattern(name, what_.pattern)) {
@@ -160,14 +163,18 @@ std::optional<std::string> Selector::accept_new(const std::string& name) {
     note_ = "A directory has that name: " + visible_text(name);
     return std::nullopt;
   }
+  // A FIFO, device or socket: opening it could wait for ever.
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    note_ = "Not an ordinary file: " + visible_text(name);
+    return std::nullopt;
+  }
   if (!what_.new_file_content.empty()) {
-    // Modify mode creates without emptying: a file made meanwhile keeps its text.
-    File f(path, File::Mode::modify);
-    if (!f.read_line()) {
-      f.rewind();
-      f.write(what_.new_file_content);
-    }
-    f.close();
+    // Put in place only where nothing has the name: a file made meanwhile
+    // keeps its text.
+    AtomicFile f(path);
+    f.write(what_.new_file_content);
+    f.commit(false);
   }
   return path;
 }
@@ -250,6 +257,19 @@ std::optional<std::string> Selector::run() {
 }
 
 }  // namespace
+
+std::string new_name_problem(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return "Not a name for a file: " + visible_text(name);
+  if (name.find('/') != std::string_view::npos) return "A name cannot hold '/': " + visible_text(name);
+  for (std::size_t i = 0; i < name.size();) {
+    std::size_t j = i;
+    char32_t c = decode_char(name, j);
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
+      return "A name cannot hold control characters: " + visible_text(name);
+    i = j;
+  }
+  return {};
+}
 
 std::optional<std::string> select_file(Console& con, const FileSelection& what) {
   con.bring_to_front(what.window);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 
@@ -19,8 +20,14 @@ struct FileSelection {
   std::string new_file_content = "20   \r\n";
 };
 
+// Why a typed name cannot be made into a new file here (empty, "." or
+// "..", a '/', a control character): a message
+// for the user; empty when it can.
+std::string new_name_problem(std::string_view name);
+
 // The chosen file's full name (directory joined with the name); nothing
-// when the user gives up with Esc.
+// when the user gives up with Esc. Only ordinary files are listed or
+// accepted: a FIFO, device or socket typed by name is refused.
 std::optional<std::string> select_file(Console& con, const FileSelection& what);
 
 }  // namespace platform

@@ -148,6 +148,42 @@ TEST(FileSelector, ATypedNewNameMakesThePositionFile) {
   EXPECT_FALSE(dir.has("zz"));
 }
 
+TEST(FileSelector, NewNamesWithASlashOrAControlCharacterAreRefused) {
+  struct Case {
+    const char* name;
+    std::string problem;  // empty: a name that can be made
+  } cases[] = {
+      {"diet", ""},
+      {"caf\xC3\xA9", ""},
+      {"", "Not a name for a file: "},
+      {"..", "Not a name for a file: .."},
+      {"a/b", "A name cannot hold '/': a/b"},
+      {"/etc/passwd", "A name cannot hold '/': /etc/passwd"},
+      {"tab\there", "A name cannot hold control characters: tab\u2409here"},
+      {"esc\x1b[2J", "A name cannot hold control characters: esc\u241B[2J"},
+      {"del\x7f", "A name cannot hold control characters: del\u2421"},
+      {"c1\xC2\x9B", "A name cannot hold control characters: c1\uFFFD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::new_name_problem(c.name), c.problem) << c.name;
+
+  // The list says why, and makes nothing.
+  TempDir dir;
+  Rig r;
+  r.term.key(Key::ext(key::ins)).type("a/b\r");
+  EXPECT_EQ(cell_row(r.run_until_keys_run_out(), 19), " A name cannot hold '/': a/b");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(FileSelector, AFifoOrSocketTypedByNameIsRefusedAtOnce) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifopantry").c_str(), 0600), 0);
+  Rig r;
+  r.term.type("fifopantry\r");
+  EXPECT_EQ(cell_row(r.run_until_keys_run_out(), 19), " Not an ordinary file: fifopantry");
+  // Not listed either.
+  EXPECT_EQ(cell_row(r.term.last_shown, 6), " (no files)");
+}
+
 TEST(FileSelector, NamesWithControlBytesAreShownAsGlyphs) {
   TempDir dir;
   dir.put("\x1b[2Jevil", "x");

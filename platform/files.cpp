@@ -25,6 +25,7 @@
 #include <stdexcept>
 
 #include "platform/error.h"
+#include "platform/file_write.h"
 
 namespace platform {
 
@@ -89,20 +90,6 @@ const char* c_path(const std::string& path) {
   return path.c_str();
 }
 
-// The path actually written when saving or copying onto path: a symbolic
-// link is followed so that the link stays and its target gets the text.
-std::string resolved_target(const std::string& path) {
-  struct stat st;
-  if (::lstat(c_path(path), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      std::string r(real);
-      std::free(real);
-      return r;
-    }
-  }
-  return path;
-}
-
 // A read-only file is not deleted or replaced, as on DOS; the system
 // itself would only ask whether the directory is writable. Read-only is
 // the file's own mode, no write bit for anyone, so that root is refused
@@ -115,75 +102,11 @@ void refuse_read_only(const std::string& path, const char* op) {
     raise_path_error(EACCES, path, op);
 }
 
-// Creates a new, unique, hidden file beside target. The caller owns fd and
-// must remove the file unless it renames it.
-struct TempFile {
-  int fd = -1;
-  std::string path;
-};
-
-TempFile make_temp_beside(const std::string& target) {
-  auto dir = parent_of(target);
-  // Part of the name only: a long name plus our suffix could pass the system's limit.
-  std::string prefix = (dir.empty() ? std::string() : (dir == "/" ? dir : dir + "/")) + "." +
-                       base_name(target).substr(0, 200) + "." + std::to_string(::getpid()) + ".";
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = prefix + std::to_string(++counter) + ".tmp";
-    // 0666 lets the umask decide the mode of a brand-new file.
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return {fd, candidate};
-    if (errno != EEXIST) raise_directory_error(errno, dir.empty() ? "." : dir, "create a file in");
-  }
-  raise_directory_error(EEXIST, dir.empty() ? "." : dir, "create a file in");
-}
-
-void write_all(int fd, const char* data, std::size_t size, const std::string& path) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      raise_path_error(errno, path, "write");
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
 // fsync refuses objects that cannot be synchronised (pipes, devices);
 // that is not a failure of the data.
 bool sync_failed(int fd) {
   if (::fsync(fd) == 0) return false;
   return errno != EINVAL && errno != EROFS;
-}
-
-void sync_directory_of(const std::string& path) {
-  auto dir = parent_of(path);
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);  // best effort: the rename itself has happened
-  ::close(fd);
-}
-
-// Finishes a temporary file: sync, close, rename over target. On any
-// failure the temporary file goes and the target stays as it was.
-void commit_temp(TempFile& tmp, const std::string& target) {
-  int e = 0;
-  if (sync_failed(tmp.fd)) e = errno;
-  if (::close(tmp.fd) != 0 && e == 0) e = errno;
-  tmp.fd = -1;
-  if (e == 0 && ::rename(tmp.path.c_str(), target.c_str()) != 0) e = errno;
-  if (e != 0) {
-    ::unlink(tmp.path.c_str());
-    raise_path_error(e, target, "save");
-  }
-  sync_directory_of(target);
-}
-
-void discard_temp(TempFile& tmp) {
-  if (tmp.fd >= 0) ::close(tmp.fd);
-  tmp.fd = -1;
-  ::unlink(tmp.path.c_str());
 }
 
 // '?' stands for one character: a UTF-8 lead byte with its continuation bytes.
@@ -288,13 +211,25 @@ File::File(const std::string& path, Mode mode) : path_(path) {
       stdio_mode = "r+b";
       break;
   }
-  int fd = ::open(c_path(path), flags, 0666);
+  // Non-blocking until we know it is an ordinary file: opening a FIFO
+  // would wait for a writer, and reading it for ever.
+  int fd = ::open(c_path(path), flags | O_NONBLOCK | O_NOCTTY, 0666);
+  // ENXIO: a FIFO nobody reads, opened for writing.
+  if (fd < 0 && errno == ENXIO)
+    throw RuntimeError(err::not_a_file, "open " + path + ": not an ordinary file");
   if (fd < 0) raise_path_error(errno, path, "open");
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
     ::close(fd);
-    raise_path_error(EISDIR, path, "open");
+    raise_path_error(e, path, "open");
   }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) raise_path_error(EISDIR, path, "open");
+    throw RuntimeError(err::not_a_file, "open " + path + ": not an ordinary file");
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fp_ = ::fdopen(fd, stdio_mode);
   if (fp_ == nullptr) {
     int e = errno;
@@ -451,7 +386,7 @@ void delete_file(const std::string& path) {
 }
 
 bool copy_file(const std::string& from, const std::string& to) {
-  int in = ::open(c_path(from), O_RDONLY | O_CLOEXEC);
+  int in = ::open(c_path(from), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (in < 0) raise_path_error(errno, from, "copy from");
   struct InGuard {
     int fd;
@@ -460,59 +395,53 @@ bool copy_file(const std::string& from, const std::string& to) {
 
   struct stat src;
   if (::fstat(in, &src) != 0) raise_path_error(errno, from, "copy from");
-  if (!S_ISREG(src.st_mode)) raise_path_error(S_ISDIR(src.st_mode) ? EISDIR : EACCES, from, "copy from");
+  if (S_ISDIR(src.st_mode)) raise_path_error(EISDIR, from, "copy from");
+  if (!S_ISREG(src.st_mode))
+    throw RuntimeError(err::not_a_file, "copy from " + from + ": not an ordinary file");
+  ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
 
-  std::string target = resolved_target(to);
+  std::string target = link_target(to);
   struct stat dst;
   if (::stat(c_path(target), &dst) == 0) {
     if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return false;
     if (S_ISDIR(dst.st_mode)) raise_path_error(EISDIR, to, "copy to");
+    if (!S_ISREG(dst.st_mode))
+      throw RuntimeError(err::not_a_file, "copy to " + to + ": not an ordinary file");
     refuse_read_only(target, "copy to");
   }
 
-  TempFile tmp = make_temp_beside(target);
-  try {
-    std::string buffer(1 << 20, '\0');
-    for (;;) {
-      ssize_t n = ::read(in, buffer.data(), buffer.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        raise_read_error(errno, from);
-      }
-      if (n == 0) break;
-      write_all(tmp.fd, buffer.data(), static_cast<std::size_t>(n), to);
-    }
-    if (::fchmod(tmp.fd, src.st_mode & 0777) != 0) raise_path_error(errno, to, "copy to");
-    const struct timespec times[2] = {{0, UTIME_OMIT}, src.st_mtim};
-    if (::futimens(tmp.fd, times) != 0) raise_path_error(errno, to, "copy to");
-  } catch (...) {
-    discard_temp(tmp);
-    throw;
-  }
-  commit_temp(tmp, target);
+  AtomicFile out(target);
+  out.copy_from(in, from);
+  out.set_mode(src.st_mode & 0777);
+  out.set_modification_time(src.st_mtim);
+  out.commit();
   return true;
 }
 
 void save_file_atomically(const std::string& path, std::string_view contents) {
-  std::string target = resolved_target(path);
+  std::string target = link_target(path);
   struct stat old;
   bool existed = ::stat(c_path(target), &old) == 0;
   if (existed && S_ISDIR(old.st_mode)) raise_path_error(EISDIR, path, "save");
+  if (existed && !S_ISREG(old.st_mode))
+    throw RuntimeError(err::not_a_file, "save " + path + ": not an ordinary file");
   if (existed) refuse_read_only(target, "save");
 
-  TempFile tmp = make_temp_beside(target);
-  try {
-    write_all(tmp.fd, contents.data(), contents.size(), path);
-    if (existed) {
-      // Owner first: changing it may clear the set-id bits the mode restores.
-      (void)!::fchown(tmp.fd, old.st_uid, old.st_gid);  // only root may, and only root needs it
-      if (::fchmod(tmp.fd, old.st_mode & 07777) != 0) raise_path_error(errno, path, "save");
-    }
-  } catch (...) {
-    discard_temp(tmp);
-    throw;
-  }
-  commit_temp(tmp, target);
+  AtomicFile out(target);
+  out.write(contents);
+  out.commit();
+}
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+  struct stat st;
+  if (::stat(c_path(path), &st) != 0) return std::nullopt;
+  return FileIdentity::of(st);
+}
+
+FileIdentity File::identity() const {
+  struct stat st;
+  if (::fstat(fileno(open_stream(fp_, path_)), &st) != 0) raise_path_error(errno, path_, "status of");
+  return FileIdentity::of(st);
 }
 
 // --- directories and names

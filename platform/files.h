@@ -3,6 +3,9 @@
 // Saving never risks the old file: temporary file, flush, rename.
 #pragma once
 
+#include <sys/types.h>
+#include <time.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -22,6 +25,28 @@ int dos_error_code(int errno_value);
 // (a tab, a plus sign, a letter, too large) gives nothing.
 std::optional<int> parse_whole_number(std::string_view line);
 
+// What tells that a file changed on disk since it was read: which file it
+// is, its size and its modification time to the nanosecond.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec mtime{};
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+  template <typename Stat>  // struct stat, without its header here
+  static FileIdentity of(const Stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+  }
+};
+// Links followed; nothing when there is no such file.
+std::optional<FileIdentity> identity_of(const std::string& path);
+
+// Only ordinary files (and links to them) are opened: a FIFO, device or
+// socket raises err::not_a_file at once instead of blocking, a directory
+// err::access_denied.
 class File {
  public:
   enum class Mode { read, write, append, modify };  // modify: created empty when absent
@@ -35,6 +60,8 @@ class File {
 
   bool is_open() const { return fp_ != nullptr; }
   const std::string& path() const { return path_; }
+  FileIdentity identity() const;
+  int descriptor() const { return fp_ ? fileno(fp_) : -1; }
 
   // A line feed ends a line, carriage returns are dropped, a last line
   // without a line end counts; nothing at the end of the file.

@@ -14,11 +14,13 @@
 #include <sstream>
 
 #include "platform/error.h"
+#include "tests/support/file_faults.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::FileSizeLimit;
 
 // A fresh directory under /tmp for each test, removed afterwards.
 class FilesTest : public ::testing::Test {
@@ -76,27 +78,6 @@ int error_number(F&& f) {
   }
   return 0;
 }
-
-// Limits the size of files this process may write, so that a write fails
-// part way even for root (who ignores permissions).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lim = old_;
-    lim.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  struct rlimit old_;
-  sighandler_t old_handler_;
-};
 
 TEST(ParseWholeNumber, LineRules) {
   struct Case {
@@ -284,17 +265,17 @@ TEST_F(FilesTest, ReadOnlyPlacesAreDenied) {
 }
 
 TEST_F(FilesTest, WriteErrorsRaiseAtWriteOrClose) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  File buffered("/dev/full", File::Mode::write);
+  FileSizeLimit limit(2);
+  File buffered(path("buffered"), File::Mode::write);
   buffered.write("short");  // still in the buffer
   EXPECT_EQ(error_number([&] { buffered.close(); }), err::disk_full);
   EXPECT_FALSE(buffered.is_open());
 
-  File flushed("/dev/full", File::Mode::write);
+  File flushed(path("flushed"), File::Mode::write);
   flushed.write("short");
   EXPECT_EQ(error_number([&] { flushed.flush(); }), err::disk_full);
 
-  File large("/dev/full", File::Mode::write);
+  File large(path("large"), File::Mode::write);
   EXPECT_EQ(error_number([&] { large.write(std::string(1 << 20, 'x')); }), err::disk_full);
 }
 

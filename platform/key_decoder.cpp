@@ -8,30 +8,39 @@ namespace platform {
 namespace {
 
 constexpr char esc = 0x1B;
+constexpr char bel = 0x07;
 constexpr std::string_view paste_start = "\x1b[200~", paste_end = "\x1b[201~";
-// Longer than any key sequence; beyond it an unknown sequence is skipped
-// byte by byte instead of held.
-constexpr std::size_t max_held = 32;
 
 // Modifier bits as xterm sends them (the parameter less one).
 constexpr int mod_shift = 1;
 constexpr int mod_alt = 2;
 constexpr int mod_ctrl = 4;
 constexpr int mod_meta = 8;
+// CSI u sends Meta as its own bit (and Super as 8); Caps and Num Lock above.
+constexpr int mod_kitty_meta = 32;
 
 // The outcome of looking at the start of the held bytes: either more bytes
-// are needed, or `used` bytes make up one key (or nothing, when swallowed).
+// are needed, or `used` bytes make up one key (or nothing, when swallowed),
+// a reply, or the introducer of a string.
 struct Step {
   bool need_more = false;
   std::size_t used = 0;
   std::optional<Key> key;
+  std::optional<TerminalReply> reply;
+  std::optional<TerminalReply::Kind> string;
 };
 
 Step need_more() {
-  return Step{true, 0, std::nullopt};
+  return Step{true, 0, std::nullopt, std::nullopt, std::nullopt};
 }
 Step done(std::size_t used, std::optional<Key> key) {
-  return Step{false, used, key};
+  return Step{false, used, key, std::nullopt, std::nullopt};
+}
+Step reply(std::size_t used, TerminalReply r) {
+  return Step{false, used, std::nullopt, std::move(r), std::nullopt};
+}
+Step begins_string(TerminalReply::Kind kind) {
+  return Step{false, 2, std::nullopt, std::nullopt, kind};
 }
 
 // Scan codes of a cursor key alone, with Ctrl and with Alt, as the PC's
@@ -90,6 +99,9 @@ Key control_key(std::uint8_t c) {
   return Key::chr(c);
 }
 
+// Above every code point; a larger number is cut here.
+constexpr int max_param = 0x110000;
+
 // Numeric parameters of a sequence; `odd` marks private markers and
 // intermediates, which no key sequence we know carries.
 struct Params {
@@ -105,7 +117,7 @@ Params parse_params(std::string_view s) {
   bool sub = false;  // after ':' (kitty's sub-parameters), ignored
   for (char c : s) {
     if (c >= '0' && c <= '9') {
-      if (!sub && p.count <= 4) p.v[p.count - 1] = std::min(p.v[p.count - 1] * 10 + (c - '0'), 10000);
+      if (!sub && p.count <= 4) p.v[p.count - 1] = std::min(p.v[p.count - 1] * 10 + (c - '0'), max_param);
     } else if (c == ';') {
       ++p.count;
       sub = false;
@@ -189,12 +201,51 @@ std::optional<Key> tilde_key(int code, int mods) {
   return std::nullopt;
 }
 
+// A key sent as its code point with modifiers: CSI code ; mods u and
+// xterm's CSI 27 ; mods ; code ~. Alt takes the PC's Alt code, Ctrl with a
+// letter its control character; keys of the protocol's private range
+// (keypad, lock and modifier keys) give nothing.
+std::optional<Key> code_point_key(int code, int mods) {
+  if (mods & mod_kitty_meta) mods |= mod_alt;
+  bool alt = (mods & (mod_alt | mod_meta)) != 0, ctrl = (mods & mod_ctrl) != 0,
+       shift = (mods & mod_shift) != 0;
+  switch (code) {
+    case 27:
+      return alt ? std::nullopt : std::optional(Key::chr(key::esc));
+    case 13:
+      return alt ? std::nullopt : std::optional(Key::chr(key::enter));
+    case 9:
+      if (alt) return std::nullopt;
+      return shift ? Key::ext(key::shift_tab) : Key::chr(key::tab);
+    case 8:
+    case 127:
+      return alt ? std::nullopt : std::optional(Key::chr(key::backspace));
+    default:
+      break;
+  }
+  if (code < 0x20 || code == 0x7F || code >= 0xF0000 || (code >= 0xD800 && code <= 0xDFFF) ||
+      (code >= 0xE000 && code <= 0xF8FF))
+    return std::nullopt;
+  if (alt) return code < 0x80 ? alt_key(static_cast<char>(code)) : std::nullopt;
+  if (ctrl) {
+    if (code >= 'a' && code <= 'z') return Key::chr(static_cast<char32_t>(code - 'a' + 1));
+    if (code >= '@' && code <= '_') return control_key(static_cast<std::uint8_t>(code - '@'));
+    return std::nullopt;
+  }
+  if (shift && code >= 'a' && code <= 'z') code -= 'a' - 'A';
+  return Key::chr(static_cast<char32_t>(code));
+}
+
 // ESC [ params final.
 std::optional<Key> decode_csi(std::string_view params, char final) {
   Params p = parse_params(params);
   if (p.odd) return std::nullopt;
   switch (final) {
+    case 'u':
+      return code_point_key(param(p, 0, 0), mods_of(param(p, 1, 1)));
     case '~':
+      if (param(p, 0, 0) == 27 && p.count == 3)
+        return code_point_key(param(p, 2, 0), mods_of(param(p, 1, 1)));
       return tilde_key(param(p, 0, 0), mods_of(param(p, 1, 1)));
     case '$':
       return tilde_key(param(p, 0, 0), mod_shift);  // rxvt
@@ -270,13 +321,19 @@ Step csi(const std::string& b, bool flush) {
     if (c >= 'A' && c <= 'E') return done(4, function_key(c - 'A' + 1, 0));
     return done(c >= 0x20 && c < 0x7F ? 4 : 3, std::nullopt);
   }
+  bool plain = true;  // digits and ';' only, as in every key sequence
   for (std::size_t i = 2; i < b.size(); ++i) {
     auto c = static_cast<unsigned char>(b[i]);
-    if (c == '$' && i > 2 && is_param_byte(static_cast<unsigned char>(b[i - 1])))
-      return done(i + 1, decode_csi(std::string_view(b).substr(2, i - 2), '$'));
-    if (is_param_byte(c) || is_intermediate(c)) continue;
-    if (is_final(c))
-      return done(i + 1, decode_csi(std::string_view(b).substr(2, i - 2), static_cast<char>(c)));
+    if (c == '$' && i > 2 && plain) return done(i + 1, decode_csi(std::string_view(b).substr(2, i - 2), '$'));
+    if (is_param_byte(c) || is_intermediate(c)) {
+      plain = plain && ((c >= '0' && c <= '9') || c == ';');
+      continue;
+    }
+    std::string_view params = std::string_view(b).substr(2, i - 2);
+    if (c == 'c' && params.starts_with('?'))
+      return reply(i + 1,
+                   TerminalReply{TerminalReply::Kind::device_attributes, std::string(params.substr(1))});
+    if (is_final(c)) return done(i + 1, decode_csi(params, static_cast<char>(c)));
     return done(i, std::nullopt);  // a byte no sequence holds: the sequence so far is dropped
   }
   return flush ? done(b.size(), std::nullopt) : need_more();
@@ -296,11 +353,35 @@ Step ss3(const std::string& b, bool flush) {
   return flush ? done(b.size(), std::nullopt) : need_more();
 }
 
+// The string an introducer byte after Esc opens, if any.
+std::optional<TerminalReply::Kind> string_kind(unsigned char c) {
+  switch (c) {
+    case ']':
+      return TerminalReply::Kind::osc;
+    case 'P':
+      return TerminalReply::Kind::dcs;
+    case '_':
+      return TerminalReply::Kind::apc;
+    case '^':
+      return TerminalReply::Kind::pm;
+    case 'X':
+      return TerminalReply::Kind::sos;
+    default:
+      return std::nullopt;
+  }
+}
+
 Step escape(const std::string& b, bool flush) {
   if (b.size() == 1) return flush ? done(1, Key::chr(key::esc)) : need_more();
   auto c = static_cast<unsigned char>(b[1]);
   if (c == '[') return csi(b, flush);
   if (c == 'O') return ss3(b, flush);
+  if (auto kind = string_kind(c)) {
+    // Alone it is Alt with the key (Alt-P, Alt-X); a terminal's string
+    // goes on at once.
+    if (b.size() == 2) return flush ? done(2, alt_key(static_cast<char>(c))) : need_more();
+    return begins_string(*kind);
+  }
   if (c == esc) return done(1, Key::chr(key::esc));  // the second Esc starts afresh
   if (c >= 0x20 && c < 0x7F) return done(2, alt_key(static_cast<char>(c)));
   if (c < 0x20 || c == 0x7F) return done(2, std::nullopt);  // Alt with a control key
@@ -344,12 +425,25 @@ Step marked(const std::string& b, bool flush) {
   return done(3, Key::chr(0xFFFD));                         // a byte with a parity error
 }
 
-Step step(const std::string& b, bool flush) {
+// A byte with the high bit set as 8-bit meta: Alt with the low seven bits.
+std::optional<Key> meta_key(unsigned char c) {
+  c &= 0x7F;
+  if (c < 0x20 || c == 0x7F) return std::nullopt;  // Alt with a control key
+  return alt_key(static_cast<char>(c));
+}
+
+Step step(const std::string& b, bool flush, bool eight_bit_meta) {
   auto c = static_cast<unsigned char>(b[0]);
   if (c == esc) return escape(b, flush);
-  if (c == 0xFF) return marked(b, flush);
+  if (c == 0xFF) {
+    Step s = marked(b, flush);
+    // FF FF is a real FF byte: Alt with Del.
+    if (eight_bit_meta && s.key == Key::chr(0xFFFD)) s.key.reset();
+    return s;
+  }
   if (c < 0x20 || c == 0x7F) return done(1, control_key(c));
   if (c < 0x80) return done(1, Key::chr(c));
+  if (eight_bit_meta) return done(1, meta_key(c));
   return utf8(b, flush);
 }
 
@@ -359,6 +453,12 @@ void KeyDecoder::feed(std::uint8_t byte, std::int64_t now_ms) {
   if (pasting_) {
     last_byte_ms_ = now_ms;
     paste_byte(static_cast<char>(byte));
+    return;
+  }
+  if (string_.active) {
+    last_byte_ms_ = now_ms;
+    string_byte(byte, now_ms);
+    if (!held_.empty()) parse(false);
     return;
   }
   // Bytes held since before the delay ran out are settled before this one.
@@ -380,9 +480,58 @@ void KeyDecoder::feed(const std::string& bytes, std::int64_t now_ms) {
   for (char c : bytes) feed(static_cast<std::uint8_t>(c), now_ms);
 }
 
+// One byte while a string is open. Bytes that turn out not to belong to
+// it (the string is over its bounds, or cut by a new sequence) go to held_
+// to be decoded as usual.
+void KeyDecoder::string_byte(std::uint8_t byte, std::int64_t now_ms) {
+  String& s = string_;
+  if (!s.active) {
+    held_ += static_cast<char>(byte);
+    return;
+  }
+  if (now_ms - s.start_ms > max_string_ms || s.length >= max_string_bytes) {
+    s = String{};
+    held_ += static_cast<char>(byte);
+    return;
+  }
+  ++s.length;
+  if (s.after_esc) {
+    s.after_esc = false;
+    if (byte == '\\') {
+      add_reply(s.kind, std::move(s.body));
+      s = String{};
+      return;
+    }
+    s = String{};
+    held_ += esc;
+    held_ += static_cast<char>(byte);
+    return;
+  }
+  if (byte == bel) {
+    add_reply(s.kind, std::move(s.body));
+    s = String{};
+    return;
+  }
+  if (byte == esc) {
+    s.after_esc = true;
+    return;
+  }
+  // A body longer than any reply we ask for is dropped unread.
+  if (s.body.size() < max_reply_body)
+    s.body += static_cast<char>(byte);
+  else
+    s.overlong = true;
+}
+
+void KeyDecoder::add_reply(TerminalReply::Kind kind, std::string body) {
+  if (string_.overlong) return;
+  if (replies_.size() >= max_replies) replies_.pop_front();
+  replies_.push_back(TerminalReply{kind, std::move(body)});
+}
+
 void KeyDecoder::parse(bool flush) {
   while (!held_.empty()) {
-    Step s = step(held_, flush);
+    Step s = step(held_, flush, eight_bit_meta_);
     if (s.need_more) {
       if (held_.size() >= max_held) {
         held_.clear();
@@ -391,6 +540,17 @@ void KeyDecoder::parse(bool flush) {
       return;
     }
     if (s.key) keys_.push_back(*s.key);
+    if (s.reply) {
+      if (replies_.size() >= max_replies) replies_.pop_front();
+      replies_.push_back(std::move(*s.reply));
+    }
+    if (s.string) {
+      std::string rest = held_.substr(s.used);
+      held_.clear();
+      string_ = String{true, *s.string, last_byte_ms_, 0, false, false, {}};
+      for (char c : rest) string_byte(static_cast<std::uint8_t>(c), last_byte_ms_);
+      continue;
+    }
     if (held_.compare(0, s.used, paste_start) == 0) {
       // What came with the start is the paste's own.
       std::string rest = held_.substr(s.used);
@@ -425,6 +585,7 @@ std::string KeyDecoder::take_paste() {
 
 std::optional<Key> KeyDecoder::next(std::int64_t now_ms) {
   if (pasting_ && now_ms - last_byte_ms_ >= paste_timeout_ms) end_paste();
+  if (string_.active && now_ms - string_.start_ms > max_string_ms) string_ = String{};
   if (keys_.empty() && !held_.empty() && now_ms - last_byte_ms_ >= delay_ms_) parse(true);
   if (keys_.empty()) return std::nullopt;
   Key k = keys_.front();
@@ -434,6 +595,13 @@ std::optional<Key> KeyDecoder::next(std::int64_t now_ms) {
     pastes_.pop_front();
   }
   return k;
+}
+
+std::optional<TerminalReply> KeyDecoder::next_reply() {
+  if (replies_.empty()) return std::nullopt;
+  TerminalReply r = std::move(replies_.front());
+  replies_.pop_front();
+  return r;
 }
 
 int KeyDecoder::ms_until_timeout(std::int64_t now_ms) const {
@@ -446,6 +614,8 @@ int KeyDecoder::ms_until_timeout(std::int64_t now_ms) const {
 void KeyDecoder::reset() {
   held_.clear();
   keys_.clear();
+  replies_.clear();
+  string_ = String{};
   skipping_ = false;
   pasting_ = false;
   paste_.clear();

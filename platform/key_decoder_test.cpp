@@ -28,8 +28,9 @@ Key chr(char32_t c) {
 
 // Everything the bytes decode to, once they have all arrived together and
 // the escape delay has passed.
-Keys decode(const std::string& bytes) {
+Keys decode(const std::string& bytes, bool eight_bit_meta = false) {
   KeyDecoder d;
+  d.set_eight_bit_meta(eight_bit_meta);
   d.feed(bytes, 1000);
   Keys out;
   while (auto k = d.next(1000)) out.push_back(*k);
@@ -140,6 +141,187 @@ TEST(KeyDecoder, AltKeys) {
   });
 }
 
+TEST(KeyDecoder, AltPAndAltF1AsEachTerminalSendsThem) {
+  const Key alt_p = ext(key::alt_p), alt_f1 = ext(key::alt_f1);
+  check({
+      {"Esc prefix: xterm asked for metaSendsEscape, tmux, the Linux console",
+       "\x1bp\x1b[1;3P",
+       {alt_p, alt_f1}},
+      {"unambiguous protocol (CSI u)", "\x1b[112;3u\x1b[1;3P", {alt_p, alt_f1}},
+      {"CSI u with Meta, Caps Lock and a shifted-key field", "\x1b[112;33u\x1b[112:80;67u", {alt_p, alt_p}},
+      {"xterm modifyOtherKeys", "\x1b[27;3;112~", {alt_p}},
+      {"rxvt: Esc before the function key", "\x1b\x1b[11~", {chr(27), ext(key::f(1))}},
+  });
+  // xterm's default 8-bit meta, where the locale is not UTF-8.
+  EXPECT_EQ(decode("\xf0", true), (Keys{alt_p}));
+  // In a UTF-8 locale the same byte is no character, never a key by guess.
+  EXPECT_EQ(decode("\xf0"), (Keys{chr(0xFFFD)}));
+}
+
+TEST(KeyDecoder, EightBitMetaWhereTheLocaleIsNotUtf8) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    Keys keys;
+  } cases[] = {
+      {"Alt with letters, either case", "\xf0\xd0\xf8", {ext(key::alt_p), ext(key::alt_p), ext(key::alt_x)}},
+      {"Alt with digits, '-' and '='", "\xb1\xb0\xad\xbd", {ext(120), ext(129), ext(130), ext(131)}},
+      {"Alt with a control key or Del gives nothing", "\x81\x9b\xff\xffx", {chr('x')}},
+      {"Alt with a key the PC had no code for", "\xa0\xac", {}},
+      {"plain ASCII and escape sequences are unchanged",
+       "a\x1b[A\x1bp",
+       {chr('a'), ext(key::up), ext(key::alt_p)}},
+      {"the break mark still is Ctrl-C", std::string("\xff\0\0", 3), {chr(3)}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode(c.bytes, true), c.keys) << c.name;
+}
+
+TEST(KeyDecoder, UnambiguousKeyProtocol) {
+  check({
+      {"plain and shifted letters", "\x1b[97u\x1b[97;2u", {chr('a'), chr('A')}},
+      {"Ctrl with letters and with [", "\x1b[97;5u\x1b[122;5u\x1b[91;5u", {chr(1), chr(26), chr(27)}},
+      {"Enter, Tab, Shift-Tab, Backspace, Esc",
+       "\x1b[13u\x1b[9u\x1b[9;2u\x1b[127u\x1b[27u",
+       {chr(13), chr(9), ext(key::shift_tab), chr(8), chr(27)}},
+      {"a character beyond ASCII", "\x1b[233u\x1b[8364u", {chr(U'é'), chr(U'€')}},
+      {"Alt with a non-ASCII key or with Esc", "\x1b[233;3u\x1b[27;3u", {}},
+      {"Ctrl with a digit", "\x1b[49;5u", {}},
+      {"code points that are no characters", "\x1b[55296u\x1b[1114112u\x1b[31u", {}},
+      {"xterm modifyOtherKeys: Ctrl-a, Shift-Tab",
+       "\x1b[27;5;97~\x1b[27;2;9~",
+       {chr(1), ext(key::shift_tab)}},
+  });
+}
+
+TEST(KeyDecoder, TerminalStringsAreNeverKeys) {
+  // Each one between two typed letters: only the letters come out.
+  const struct {
+    const char* name;
+    std::string string;
+  } cases[] = {
+      {"kitty's graphics answer (APC, ST)", "\x1b_Gi=31;OK\x1b\\"},
+      {"kitty's graphics error (APC, ST)", "\x1b_Gi=31;ENOENT:bad\x1b\\"},
+      {"a palette answer (OSC, BEL)", "\x1b]4;1;rgb:cdcd/0000/0000\x07"},
+      {"a background answer (OSC, ST)", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+      {"a capability answer (DCS)", "\x1bP1+r736d6d=1b5b3f31303334\x1b\\"},
+      {"a status answer that looks like Alt-P (DCS)", "\x1bP1$r0m\x1b\\"},
+      {"privacy message (PM)", "\x1b^hidden\x07"},
+      {"start of string (SOS)", "\x1bXanything at all\x1b\\"},
+      {"control bytes inside a string", "\x1b]2;a\rb\x1a\x03c\x07"},
+      {"8-bit bytes inside a string", "\x1b]2;\xc3\xa9\xff\x07"},
+      {"an empty string", "\x1b_\x1b\\"},
+      {"primary device attributes", "\x1b[?62;4;22c"},
+      {"device attributes longer than any key", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28;29;42c"},
+      {"a mode report", "\x1b[?1036;1$y"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decode("a" + c.string + "b"), (Keys{chr('a'), chr('b')})) << c.name;
+    EXPECT_EQ(decode("a" + c.string + "b", true), (Keys{chr('a'), chr('b')})) << c.name << ", 8-bit meta";
+  }
+}
+
+TEST(KeyDecoder, StringsAndAttributesAreKeptAsReplies) {
+  KeyDecoder d;
+  d.feed("\x1b_Gi=31;OK\x1b\\x\x1b]4;1;rgb:cdcd/0000/0000\x07\x1b[?62;4c\x1bPq\x1b\\", 0);
+  using R = TerminalReply;
+  EXPECT_EQ(d.next_reply(), (R{R::Kind::apc, "Gi=31;OK"}));
+  EXPECT_EQ(d.next_reply(), (R{R::Kind::osc, "4;1;rgb:cdcd/0000/0000"}));
+  EXPECT_EQ(d.next_reply(), (R{R::Kind::device_attributes, "62;4"}));
+  EXPECT_EQ(d.next_reply(), (R{R::Kind::dcs, "q"}));
+  EXPECT_EQ(d.next_reply(), std::nullopt);
+  EXPECT_EQ(d.next(0), chr('x'));
+  EXPECT_EQ(d.next(1000), std::nullopt);
+
+  // Only so many are kept, the newest; a body longer than any answer we
+  // ask for is dropped, but still never typed.
+  for (int i = 0; i < int(KeyDecoder::max_replies) + 5; ++i) d.feed("\x1b]" + std::to_string(i) + "\x07", 10);
+  d.feed("\x1b]" + std::string(KeyDecoder::max_reply_body + 1, 'z') + "\x07", 10);
+  EXPECT_EQ(d.next_reply(), (R{R::Kind::osc, "5"}));
+  for (int i = 6; i < int(KeyDecoder::max_replies) + 5; ++i) d.next_reply();
+  EXPECT_EQ(d.next_reply(), std::nullopt);
+  EXPECT_EQ(d.next(1000), std::nullopt);
+}
+
+TEST(KeyDecoder, IntroducersTypedAloneAreAltKeys) {
+  // Alt-Shift-P sends Esc P and nothing more for a while: Alt-P, not a
+  // string that would eat what comes next.
+  KeyDecoder d(40);
+  d.feed("\x1bP", 100);
+  EXPECT_EQ(d.next(120), std::nullopt);
+  EXPECT_EQ(d.next(140), ext(key::alt_p));
+  d.feed("\x1bX", 200);
+  d.feed('q', 300);
+  EXPECT_EQ(d.next(300), ext(key::alt_x));
+  EXPECT_EQ(d.next(300), chr('q'));
+  d.feed("\x1b]", 400);
+  d.feed('q', 500);
+  EXPECT_EQ(d.next(500), chr('q'));  // Alt-] had no code on the PC
+}
+
+TEST(KeyDecoder, ALostTerminatorEatsTypingOnlyBriefly) {
+  const std::int64_t t0 = 1000, limit = KeyDecoder::max_string_ms;
+  {  // in time: still the string
+    KeyDecoder d;
+    d.feed("\x1b_Gi=31;", t0);
+    d.feed("OK", t0 + limit);
+    d.feed("\x1b\\z", t0 + limit);
+    EXPECT_EQ(d.next(t0 + 2000), chr('z'));
+    EXPECT_EQ(d.next_reply(), (TerminalReply{TerminalReply::Kind::apc, "Gi=31;OK"}));
+  }
+  {  // no terminator: typing after the time limit is typing again
+    KeyDecoder d;
+    d.feed("\x1b]11;rgb:00", t0);
+    d.feed('a', t0 + 100);
+    d.feed("bc", t0 + limit + 1);
+    EXPECT_EQ(d.next(t0 + 2000), chr('b'));
+    EXPECT_EQ(d.next(t0 + 2000), chr('c'));
+    EXPECT_EQ(d.next(t0 + 2000), std::nullopt);
+    EXPECT_EQ(d.next_reply(), std::nullopt);
+  }
+  {  // a flood without terminator: bounded in length too
+    KeyDecoder d;
+    d.feed("\x1bP" + std::string(KeyDecoder::max_string_bytes, 'q') + "xy", t0);
+    EXPECT_EQ(d.next(t0 + 2000), chr('x'));
+    EXPECT_EQ(d.next(t0 + 2000), chr('y'));
+    EXPECT_LE(d.held_bytes(), KeyDecoder::max_reply_body);
+  }
+  {  // a key sequence after a cut string is the key
+    KeyDecoder d;
+    d.feed("\x1b]0;title\x1b[A\x1bOP", t0);
+    EXPECT_EQ(d.next(t0 + 2000), ext(key::up));
+    EXPECT_EQ(d.next(t0 + 2000), ext(key::f(1)));
+    EXPECT_EQ(d.next_reply(), std::nullopt);
+  }
+}
+
+TEST(KeyDecoder, BoundedWhateverArrives) {
+  // Random bytes at random times, rich in Esc and introducers: never more
+  // keys than bytes, never more held than the bounds.
+  std::uint32_t seed = 7;
+  auto rnd = [&seed](std::uint32_t n) { return (seed = seed * 1103515245 + 12345) / 65536 % n; };
+  const char interesting[] = "\x1b\x1b[]P_^X\\\x07?;1c~u\xff\x00\xc3";
+  for (bool meta : {false, true}) {
+    KeyDecoder d;
+    d.set_eight_bit_meta(meta);
+    std::int64_t now = 0;
+    std::size_t bytes = 0, keys = 0;
+    for (int i = 0; i < 200000; ++i) {
+      now += rnd(8) == 0 ? rnd(400) : 0;
+      auto b = static_cast<std::uint8_t>(rnd(3) ? interesting[rnd(sizeof interesting - 1)] : rnd(256));
+      d.feed(b, now);
+      ++bytes;
+      ASSERT_LE(d.held_bytes(), KeyDecoder::max_held + KeyDecoder::max_reply_body);
+      while (d.next(now)) ++keys;
+      while (d.next_reply()) {
+      }
+      ASSERT_LE(keys, bytes);
+    }
+    while (d.next(now + 10000)) ++keys;
+    EXPECT_LE(keys, bytes);
+    EXPECT_EQ(d.held_bytes(), 0u) << "everything settles once the delay has passed";
+  }
+}
+
 TEST(KeyDecoder, EscAndItsNeighbours) {
   check({
       {"lone Esc", "\x1b", {chr(27)}},
@@ -156,7 +338,7 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
       {"unknown tilde code", "\x1b[99~x", {chr('x')}},
       {"private parameters", "\x1b[?1;2cx", {chr('x')}},
       {"focus report", "\x1b[Ix\x1b[O", {chr('x')}},
-      {"kitty style keys", "\x1b[97;5ux", {chr('x')}},
+      {"a key of the unambiguous protocol's private range (Caps Lock)", "\x1b[57358ux", {chr('x')}},
       {"keypad centre", "\x1b[E\x1bOE\x1b[Gx", {chr('x')}},
       {"cut off by a control byte", "\x1b[1;\rx", {chr(13), chr('x')}},
       {"cut off by a new sequence", "\x1b[1;5\x1b[B", {ext(key::down)}},
@@ -224,7 +406,7 @@ TEST(KeyDecoder, OverlongSequenceDoesNotLeakAfterTheDelay) {
   // Skipping an endless sequence stops at the delay, so a key typed later
   // is not eaten.
   KeyDecoder d(40);
-  d.feed("\x1b[" + std::string(60, '1'), 0);
+  d.feed("\x1b[" + std::string(KeyDecoder::max_held + 60, '1'), 0);
   EXPECT_EQ(d.next(10), std::nullopt);
   d.feed('1', 10);
   d.feed('A', 200);
@@ -248,6 +430,14 @@ TEST(KeyDecoder, BracketedPasteIsOneKeyWithItsBytes) {
        {"\x1b[A\x1b[200~\x03"}},
       {"keys before and after", "a\x1b[200~b\x1b[201~\x1b[B", {chr('a'), paste, ext(key::down)}, {"b"}},
       {"two, and an empty one", "\x1b[200~1\x1b[201~\x1b[200~\x1b[201~", {paste, paste}, {"1", ""}},
+      {"a terminal string pasted is text",
+       "\x1b[200~a\x1b]0;t\x07\x1b_G\x1b\\b\x1b[201~",
+       {paste},
+       {"a\x1b]0;t\x07\x1b_G\x1b\\b"}},
+      {"a reply between pastes is no key",
+       "\x1b[200~1\x1b[201~\x1b_Gi=31;OK\x1b\\\x1b[200~2\x1b[201~",
+       {paste, paste},
+       {"1", "2"}},
   };
   for (const auto& c : cases) {
     KeyDecoder d;

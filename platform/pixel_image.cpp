@@ -1,15 +1,10 @@
 #include "platform/pixel_image.h"
 
 #include <png.h>
-#include <poll.h>
 #include <sixel.h>
-#include <termios.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <unordered_map>
 
@@ -18,22 +13,6 @@ namespace platform {
 namespace {
 
 constexpr char esc = '\x1b';
-
-std::int64_t monotonic_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-bool write_all(int fd, std::string_view s) {
-  while (!s.empty()) {
-    ssize_t n = ::write(fd, s.data(), s.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    s.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // Does a device attributes parameter list ("62;4;22") name attribute 4?
 bool has_attribute_4(std::string_view params) {
@@ -53,45 +32,6 @@ int write_to_string(char* data, int size, void* priv) {
 
 }  // namespace
 
-PixelReplies parse_pixel_replies(std::string_view b) {
-  PixelReplies r;
-  bool kitty_ok = false;
-  std::size_t i = 0;
-  while (i < b.size()) {
-    if (r.complete || b[i] != esc || i + 1 >= b.size()) {
-      r.other += b[i++];
-      continue;
-    }
-    if (b[i + 1] == '_') {
-      // An application program command, up to ST: kitty's answer.
-      std::size_t end = b.find("\x1b\\", i + 2);
-      if (end == std::string_view::npos) {
-        r.other += b.substr(i);
-        break;
-      }
-      std::string_view body = b.substr(i + 2, end - i - 2);
-      if (body.starts_with("Gi=31") && body.ends_with(";OK")) kitty_ok = true;
-      i = end + 2;
-      continue;
-    }
-    if (b[i + 1] == '[' && i + 2 < b.size() && b[i + 2] == '?') {
-      std::size_t j = i + 3;
-      while (j < b.size() && (std::isdigit(static_cast<unsigned char>(b[j])) || b[j] == ';')) ++j;
-      if (j < b.size() && b[j] == 'c') {
-        r.complete = true;
-        if (kitty_ok)
-          r.protocol = PixelProtocol::kitty;
-        else if (has_attribute_4(b.substr(i + 3, j - i - 3)))
-          r.protocol = PixelProtocol::sixel;
-        i = j + 1;
-        continue;
-      }
-    }
-    r.other += b[i++];
-  }
-  return r;
-}
-
 bool pixel_query_wanted(const char* term, const char* tmux, const char* sty, const char* setting) {
   std::string_view s = setting ? setting : "";
   if (s == "0") return false;
@@ -101,38 +41,73 @@ bool pixel_query_wanted(const char* term, const char* tmux, const char* sty, con
   return !set(tmux) && !set(sty) && t != "linux" && !t.starts_with("linux-");
 }
 
-PixelProtocol query_pixel_protocol(int in_fd, int out_fd, int timeout_ms, std::string& typed) {
-  termios saved;
-  if (tcgetattr(in_fd, &saved) != 0) return PixelProtocol::none;
-  termios quiet = saved;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  quiet.c_cc[VMIN] = 0;
-  quiet.c_cc[VTIME] = 0;
-  if (tcsetattr(in_fd, TCSANOW, &quiet) != 0) return PixelProtocol::none;
+bool inside_multiplexer(const char* term, const char* tmux, const char* sty) {
+  auto set = [](const char* v) { return v != nullptr && *v != '\0'; };
+  std::string_view t = term ? term : "";
+  return set(tmux) || set(sty) || t.starts_with("screen") || t.starts_with("tmux");
+}
 
-  std::string got;
-  PixelReplies r;
-  if (write_all(out_fd, pixel_query)) {
-    const std::int64_t deadline = monotonic_ms() + timeout_ms;
-    for (;;) {
-      std::int64_t left = deadline - monotonic_ms();
-      if (left <= 0) break;
-      pollfd p{in_fd, POLLIN, 0};
-      int n = poll(&p, 1, static_cast<int>(left));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0 || !(p.revents & POLLIN)) break;
-      char buf[256];
-      ssize_t k = ::read(in_fd, buf, sizeof buf);
-      if (k <= 0) break;
-      got.append(buf, static_cast<std::size_t>(k));
-      r = parse_pixel_replies(got);
-      if (r.complete) break;
+std::string pixel_query(bool multiplexer) {
+  std::string q;
+  if (!multiplexer) q += kitty_query;
+  q += device_attributes_request;
+  return q;
+}
+
+void PixelAnswers::take(const TerminalReply& reply) {
+  if (complete_) return;
+  if (reply.kind == TerminalReply::Kind::apc && reply.body.starts_with("Gi=31") &&
+      reply.body.ends_with(";OK"))
+    kitty_ok_ = true;
+  if (reply.kind == TerminalReply::Kind::device_attributes) {
+    complete_ = true;
+    sixel_ = has_attribute_4(reply.body);
+  }
+}
+
+PixelProtocol PixelAnswers::protocol() const {
+  if (!complete_) return PixelProtocol::none;
+  return kitty_ok_ ? PixelProtocol::kitty : sixel_ ? PixelProtocol::sixel : PixelProtocol::none;
+}
+
+std::string palette_query() {
+  std::string q = "\x1b]4";
+  for (int c = 0; c < 16; ++c) q += ";" + std::to_string(c) + ";?";
+  q += "\x1b\\";
+  q += device_attributes_request;
+  return q;
+}
+
+std::optional<std::pair<int, std::uint32_t>> palette_reply(std::string_view body) {
+  if (!body.starts_with("4;")) return std::nullopt;
+  body.remove_prefix(2);
+  int colour = 0;
+  std::size_t i = 0;
+  for (; i < body.size() && i < 3 && std::isdigit(static_cast<unsigned char>(body[i])); ++i)
+    colour = colour * 10 + (body[i] - '0');
+  if (i == 0 || colour > 255 || !body.substr(i).starts_with(";rgb:")) return std::nullopt;
+  body.remove_prefix(i + 5);
+  std::uint32_t rgb = 0;
+  for (int part = 0; part < 3; ++part) {
+    std::size_t n = 0;
+    unsigned value = 0;
+    for (; n < body.size() && n < 5 && std::isxdigit(static_cast<unsigned char>(body[n])); ++n)
+      value = value * 16 +
+              static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(body[n]))
+                                        ? body[n] - '0'
+                                        : std::tolower(static_cast<unsigned char>(body[n])) - 'a' + 10);
+    if (n == 0 || n > 4) return std::nullopt;
+    // Scaled from n hex digits to 8 bits, as X11 colour names are.
+    unsigned max = (1u << (4 * n)) - 1;
+    rgb = rgb << 8 | (value * 255 + max / 2) / max;
+    body.remove_prefix(n);
+    if (part < 2) {
+      if (!body.starts_with('/')) return std::nullopt;
+      body.remove_prefix(1);
     }
   }
-  r = parse_pixel_replies(got);
-  tcsetattr(in_fd, TCSANOW, &saved);
-  typed += r.other;
-  return r.complete ? r.protocol : PixelProtocol::none;
+  if (!body.empty()) return std::nullopt;
+  return std::pair{colour, rgb};
 }
 
 std::vector<std::uint8_t> scale_rgb(const std::uint8_t* rgb, int width, int height, int new_width,

@@ -2,47 +2,77 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <pty.h>
 #include <sixel.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
+#include <optional>
 
 namespace {
 
 using platform::PixelProtocol;
 
 TEST(PixelReplies, TheDeviceAttributesDecideAndEndTheWait) {
+  using platform::Key;
   struct Case {
     std::string bytes;
     PixelProtocol protocol;
     bool complete;
-    std::string other;
+    std::vector<Key> typed;
   };
   const Case cases[] = {
-      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c", PixelProtocol::kitty, true, ""},
-      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", PixelProtocol::kitty, true, ""},
-      {"\x1b[?62;4;22c", PixelProtocol::sixel, true, ""},
-      {"\x1b[?4c", PixelProtocol::sixel, true, ""},
-      {"\x1b[?64;42;14c", PixelProtocol::none, true, ""},  // 42 and 14 are not 4
-      {"\x1b[?1;2c", PixelProtocol::none, true, ""},
-      {"\x1b_Gi=31;EINVAL:bad\x1b\\\x1b[?62;c", PixelProtocol::none, true, ""},
-      // Kitty's answer only counts before the device attributes.
-      {"\x1b[?62c\x1b_Gi=31;OK\x1b\\", PixelProtocol::none, true, "\x1b_Gi=31;OK\x1b\\"},
-      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4", PixelProtocol::none, false, "\x1b[?62;4"},
-      {"", PixelProtocol::none, false, ""},
+      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c", PixelProtocol::kitty, true, {}},
+      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", PixelProtocol::kitty, true, {}},
+      {"\x1b[?62;4;22c", PixelProtocol::sixel, true, {}},
+      {"\x1b[?4c", PixelProtocol::sixel, true, {}},
+      {"\x1b[?64;42;14c", PixelProtocol::none, true, {}},  // 42 and 14 are not 4
+      {"\x1b[?1;2c", PixelProtocol::none, true, {}},
+      {"\x1b_Gi=31;EINVAL:bad\x1b\\\x1b[?62;c", PixelProtocol::none, true, {}},
+      // Kitty's answer only counts before the device attributes, and is
+      // never typed.
+      {"\x1b[?62c\x1b_Gi=31;OK\x1b\\", PixelProtocol::none, true, {}},
+      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4", PixelProtocol::none, false, {}},
+      {"", PixelProtocol::none, false, {}},
       // Keys typed around the replies are kept for the program.
-      {"a\x1b[A\x1b[?62;4cb", PixelProtocol::sixel, true, "a\x1b[Ab"},
+      {"a\x1b[A\x1b[?62;4cb",
+       PixelProtocol::sixel,
+       true,
+       {Key::chr('a'), Key::ext(platform::key::up), Key::chr('b')}},
   };
   for (const Case& k : cases) {
-    platform::PixelReplies r = platform::parse_pixel_replies(k.bytes);
-    EXPECT_EQ(r.protocol, k.protocol) << testing::PrintToString(k.bytes);
-    EXPECT_EQ(r.complete, k.complete) << testing::PrintToString(k.bytes);
-    EXPECT_EQ(r.other, k.other) << testing::PrintToString(k.bytes);
+    platform::KeyDecoder d;
+    d.feed(k.bytes, 0);
+    platform::PixelAnswers answers;
+    while (auto r = d.next_reply()) answers.take(*r);
+    std::vector<Key> typed;
+    while (auto key = d.next(1000)) typed.push_back(*key);
+    EXPECT_EQ(answers.protocol(), k.protocol) << testing::PrintToString(k.bytes);
+    EXPECT_EQ(answers.complete(), k.complete) << testing::PrintToString(k.bytes);
+    EXPECT_EQ(typed, k.typed) << testing::PrintToString(k.bytes);
   }
+}
+
+TEST(PixelReplies, PaletteAnswers) {
+  using Colour = std::optional<std::pair<int, std::uint32_t>>;
+  const std::pair<std::string, Colour> cases[] = {
+      {"4;4;rgb:0000/0000/eeee", Colour{{4, 0x0000ee}}},
+      {"4;15;rgb:ff/ff/ff", Colour{{15, 0xffffff}}},
+      {"4;1;rgb:c/0/0", Colour{{1, 0xcc0000}}},
+      {"4;3;rgb:CDCD/cdcd/0000", Colour{{3, 0xcdcd00}}},
+      {"4;255;rgb:8080/8080/8080", Colour{{255, 0x808080}}},
+      {"4;4;rgb:0000/0000", std::nullopt},
+      {"4;4;rgb:00000/0/0", std::nullopt},
+      {"4;4;rgba:0/0/0/0", std::nullopt},
+      {"4;256;rgb:0/0/0", std::nullopt},
+      {"4;;rgb:0/0/0", std::nullopt},
+      {"11;rgb:0/0/0", std::nullopt},
+      {"4;4;rgb:0/0/0x", std::nullopt},
+  };
+  for (const auto& [body, want] : cases) EXPECT_EQ(platform::palette_reply(body), want) << body;
+  // Every colour asked for, and the attributes request at the end.
+  std::string q = platform::palette_query();
+  EXPECT_TRUE(q.starts_with("\x1b]4;0;?;1;?;")) << q;
+  EXPECT_NE(q.find(";15;?\x1b\\"), std::string::npos) << q;
+  EXPECT_TRUE(q.ends_with(platform::device_attributes_request)) << q;
 }
 
 TEST(PixelReplies, NeverAskedInsideAMultiplexerUnlessTheSettingSays) {
@@ -70,68 +100,28 @@ TEST(PixelReplies, NeverAskedInsideAMultiplexerUnlessTheSettingSays) {
         << (k.setting ? k.setting : "-");
 }
 
-// A pseudo-terminal whose far end answers the query as a terminal would.
-struct FakeTerminal {
-  int master = -1, slave = -1;
-  std::string asked;
-  std::thread answerer;
-
-  explicit FakeTerminal(std::string reply) {
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
-    answerer = std::thread([this, reply] {
-      char buf[256];
-      while (asked.size() < platform::pixel_query.size()) {
-        ssize_t n = ::read(master, buf, sizeof buf);
-        if (n <= 0) return;
-        asked.append(buf, static_cast<std::size_t>(n));
-      }
-      if (!reply.empty()) (void)!::write(master, reply.data(), reply.size());
-    });
-  }
-  ~FakeTerminal() {
-    if (answerer.joinable()) answerer.join();
-    ::close(master);
-    ::close(slave);
-  }
-};
-
-TEST(PixelQuery, AnswersFromAPseudoTerminal) {
+TEST(PixelReplies, MultiplexersAreNotSentTheKittyQuery) {
+  // tmux and screen take an APC string for the window title.
   struct Case {
-    std::string reply;
-    PixelProtocol protocol;
-    std::string typed;
+    const char *term, *tmux, *sty;
+    bool inside;
   };
   const Case cases[] = {
-      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", PixelProtocol::kitty, ""},
-      {"x\x1b[?62;4;22c", PixelProtocol::sixel, "x"},
-      {"\x1b[?62;22c", PixelProtocol::none, ""},
+      {"xterm-256color", nullptr, nullptr, false},
+      {"xterm-kitty", "", "", false},
+      {"xterm-256color", "/tmp/tmux-0/default,1,0", nullptr, true},
+      {"xterm", nullptr, "99.pts-1", true},
+      {"tmux-256color", nullptr, nullptr, true},  // over ssh from inside tmux
+      {"screen.xterm-256color", nullptr, nullptr, true},
+      {nullptr, nullptr, nullptr, false},
   };
   for (const Case& k : cases) {
-    FakeTerminal t(k.reply);
-    ASSERT_GE(t.slave, 0);
-    termios before;
-    ASSERT_EQ(tcgetattr(t.slave, &before), 0);
-    std::string typed;
-    EXPECT_EQ(platform::query_pixel_protocol(t.slave, t.slave, 2000, typed), k.protocol)
-        << testing::PrintToString(k.reply);
-    EXPECT_EQ(typed, k.typed);
-    termios after;
-    ASSERT_EQ(tcgetattr(t.slave, &after), 0);
-    EXPECT_EQ(after.c_lflag, before.c_lflag);  // modes put back
-    t.answerer.join();
-    EXPECT_EQ(t.asked, platform::pixel_query);
+    bool inside = platform::inside_multiplexer(k.term, k.tmux, k.sty);
+    EXPECT_EQ(inside, k.inside) << (k.term ? k.term : "-");
+    std::string q = platform::pixel_query(inside);
+    EXPECT_EQ(q.find("\x1b_"), k.inside ? std::string::npos : 0u) << (k.term ? k.term : "-");
+    EXPECT_TRUE(q.ends_with(platform::device_attributes_request));
   }
-}
-
-TEST(PixelQuery, ATerminalThatDoesNotAnswerCostsOnlyTheTimeout) {
-  FakeTerminal t("");
-  ASSERT_GE(t.slave, 0);
-  std::string typed;
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(platform::query_pixel_protocol(t.slave, t.slave, 100, typed), PixelProtocol::none);
-  auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(took, std::chrono::milliseconds(90));
-  EXPECT_LT(took, std::chrono::milliseconds(1000));
 }
 
 // A picture with a few colours in stripes and a square.

@@ -4,11 +4,19 @@
 // it leaves behind at the end.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/screen.h"
 
 namespace platform {
+
+// The 16 PC colours as 0xRRGGBB, as the VGA shows them.
+inline constexpr std::uint32_t pc_palette[16] = {
+    0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+    0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+};
 
 // PC colour numbers have blue in bit 0 and red in bit 2; curses and ANSI
 // have red in bit 0 and blue in bit 2. Swapping the two bits maps either way;
@@ -36,11 +44,33 @@ struct CellStyle {
 
 CellStyle cell_style(std::uint8_t attr, bool bright_bg, ColourMode mode);
 
+// A full block as a blank in the block's colour, where the terminal can
+// show that colour as a background: fonts draw the block glyph short of
+// the cell's height, which stripes a filled area. Other cells unchanged.
+Cell solid_block_as_background(const Cell& cell, ColourMode mode);
+
 // The character a cell shows on the terminal: itself when it is printable
 // and one column wide (in the current LC_CTYPE); control characters as
 // control pictures (U+2400 + c, U+2421 for DEL); C1 controls, invalid code
 // points and anything not one column wide as U+FFFD, so that no cell can
 // send a control to the terminal or shift the columns after it.
 char32_t visible_glyph(char32_t ch);
+
+// What a cell sends where the locale is not UTF-8: the character itself
+// where the locale's character set has it; else, for lines, corners,
+// blocks and a few signs, the terminal's own line-drawing character (acs:
+// its VT100 letter in terminfo's acsc, which curses maps onto the
+// terminal); else the visible sign ('?'). In a UTF-8 locale it is
+// visible_glyph. Either way nothing that the terminal cannot decode.
+struct TerminalGlyph {
+  char32_t ch = U' ';
+  char acs = 0;  // when set and the terminal has it, used instead of ch
+  bool operator==(const TerminalGlyph&) const = default;
+};
+TerminalGlyph terminal_glyph(char32_t ch, bool utf8_locale);
+
+// terminfo's acsc as a map from VT100 letter to the terminal's character
+// (0 where the terminal lacks it).
+std::array<char, 128> acs_letters(std::string_view acsc);
 
 }  // namespace platform

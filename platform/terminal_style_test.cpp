@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <clocale>
 #include <string>
 
@@ -10,6 +11,11 @@ namespace platform {
 void PrintTo(const CellStyle& s, std::ostream* os) {
   *os << "{fg " << s.fg << ", bg " << s.bg << (s.bold ? ", bold" : "") << (s.reverse ? ", reverse" : "")
       << (s.blink ? ", blink" : "") << "}";
+}
+
+void PrintTo(const TerminalGlyph& g, std::ostream* os) {
+  *os << "{U+" << std::hex << std::uint32_t(g.ch) << std::dec << (g.acs ? std::string(", acs ") + g.acs : "")
+      << "}";
 }
 
 namespace {
@@ -61,6 +67,35 @@ TEST(TerminalStyle, AttributesInEachColourMode) {
         << "attr " << std::hex << int(c.attr) << (c.bright_bg ? " bright_bg" : "") << " mode " << int(c.mode);
 }
 
+TEST(TerminalStyle, FullBlocksBecomeBackgroundWhereTheColourCanBeOne) {
+  const Cell green_block{U'\u2588', 0x12, true}, yellow_block{U'\u2588', 0x1E, true},
+      text_yellow{U'\u2588', 0x1E};
+  const struct {
+    Cell in;
+    ColourMode mode;
+    Cell out;
+  } cases[] = {
+      {green_block, ColourMode::sixteen, {U' ', 0x22, true}},
+      {green_block, ColourMode::eight, {U' ', 0x22, true}},
+      {green_block, ColourMode::mono, green_block},  // no colours: the glyph is all there is
+      {yellow_block, ColourMode::sixteen, {U' ', 0xEE, true}},
+      {yellow_block, ColourMode::eight, yellow_block},  // no bright backgrounds there
+      {text_yellow, ColourMode::sixteen, text_yellow},  // bit 7 would blink on a text screen
+      {{U'\u2584', 0x12, true}, ColourMode::sixteen, {U'\u2584', 0x12, true}},
+      {{U'A', 0x12, true}, ColourMode::sixteen, {U'A', 0x12, true}},
+  };
+  for (const auto& c : cases) {
+    Cell got = solid_block_as_background(c.in, c.mode);
+    EXPECT_EQ(got, c.out) << "attr " << std::hex << int(c.in.attr) << " mode " << int(c.mode) << ": got U+"
+                          << uint32_t(got.ch) << " " << int(got.attr);
+    // What shows is the block's colour either way.
+    if (got != c.in) {
+      EXPECT_EQ(cell_style(got.attr, got.bright_bg, c.mode).bg,
+                cell_style(c.in.attr, c.in.bright_bg, c.mode).fg);
+    }
+  }
+}
+
 class VisibleGlyph : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,6 +129,52 @@ TEST_F(VisibleGlyph, OneColumnCharactersPassWiderOrZeroWidthOnesDoNot) {
       {0x202E, 0xFFFD},  // right-to-left override
   };
   for (const auto& c : cases) EXPECT_EQ(visible_glyph(c.in), c.out) << "U+" << std::hex << uint32_t(c.in);
+}
+
+TEST(TerminalGlyph, ACLocaleGetsAsciiAndTheLineDrawingSet) {
+  std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+  const struct {
+    char32_t in;
+    TerminalGlyph out;
+  } cases[] = {
+      {U'A', {U'A'}},      {U' ', {U' '}},      {U'─', {U'-', 'q'}}, {U'═', {U'-', 'q'}},
+      {U'║', {U'|', 'x'}}, {U'╔', {U'+', 'l'}}, {U'┘', {U'+', 'j'}}, {U'┼', {U'+', 'n'}},
+      {U'█', {U'#', '0'}}, {U'▀', {U':', 'a'}}, {U'▔', {U'-', 'o'}}, {U'▁', {U'_', 's'}},
+      {U'▕', {U'|', 'x'}}, {U'…', {U'o', '~'}}, {U'⡠', {U'/', 0}},  // dots rising to the right
+      {U'⠑', {U'\\', 0}},                                           // and falling
+      {U'⠇', {U'|', 'x'}},                                          // one column
+      {U'⠉', {U'-', 'o'}},                                          // a level line at the top
+      {U'⣀', {U'_', 's'}},                                          // and at the bottom
+      {0x2800, {U' '}},                                             // no dots
+      {U'é', {U'?'}},  // the visible sign for what the C locale cannot show
+      {U'€', {U'?'}},      {0x1B, {U'?'}},      {0x7F, {U'?'}},      {0x9B, {U'?'}},
+      {0xFFFD, {U'?'}},    {0x4E2D, {U'?'}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(terminal_glyph(c.in, false), c.out) << "U+" << std::hex << uint32_t(c.in);
+  std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+TEST_F(VisibleGlyph, AUtf8LocaleKeepsTheVisibleGlyphs) {
+  for (char32_t c : {U'A', U'─', U'╔', U'█', U'⡠', U'é', U'€', char32_t{0x1B}, char32_t{0x4E2D}})
+    EXPECT_EQ(terminal_glyph(c, true), (TerminalGlyph{visible_glyph(c), 0}))
+        << "U+" << std::hex << uint32_t(c);
+}
+
+TEST(TerminalGlyph, AcscMapsLettersToTheTerminalsCharacters) {
+  // xterm's: no block; a PC console's: its own code page.
+  std::array<char, 128> xterm = acs_letters("``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~");
+  EXPECT_EQ(xterm['q'], 'q');
+  EXPECT_EQ(xterm['l'], 'l');
+  EXPECT_EQ(xterm['0'], 0);
+  std::array<char, 128> pc = acs_letters(
+      "q\xc4x\xb3l\xda"
+      "0\xdb");
+  EXPECT_EQ(pc['q'], '\xc4');
+  EXPECT_EQ(pc['0'], '\xdb');
+  EXPECT_EQ(pc['k'], 0);
+  EXPECT_EQ(acs_letters("q")['q'], 0);  // a lone letter maps nothing
 }
 
 }  // namespace

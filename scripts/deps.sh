@@ -4,6 +4,7 @@
 # found.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libgtest-dev tmux man-db dpkg-dev
+  locales xvfb xterm xdotool x11-apps netpbm fonts-dejavu-core
   clang libclang-rt-14-dev)
 # The benchmarks (NUTRIMIX_BENCH=1): Google Benchmark, and vim to compare with.
 [ "${NUTRIMIX_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev vim)
@@ -22,6 +23,10 @@ No dpkg here: the build needs these (Debian names, and what they give):
   tmux            tmux (only for the tests)
   clang           clang with its sanitizer and libFuzzer run-time (only for CI: scripts/fuzz.sh)
   man-db          man --warnings, or mandoc -Tlint (only for the tests)
+  locales         localedef and the locale sources (only for the tests)
+  xvfb xterm xdotool fonts-dejavu-core
+                  a real xterm under Xvfb (only for the tests)
+  x11-apps netpbm xwd and pnmtopng, for screenshots of it (only for pictures)
 LIST
   missing=()
   command -v c++ >/dev/null 2>&1 || command -v g++ >/dev/null 2>&1 || command -v clang++ >/dev/null 2>&1 ||
@@ -44,6 +49,8 @@ LIST
   command -v tmux >/dev/null 2>&1 || echo "note: without tmux the end-to-end tests fail" >&2
   command -v man >/dev/null 2>&1 || command -v mandoc >/dev/null 2>&1 ||
     echo "note: without man or mandoc the man page test fails" >&2
+  command -v Xvfb >/dev/null 2>&1 && command -v xterm >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 ||
+    echo "note: without Xvfb, xterm and xdotool the xterm test skips" >&2
   if ((${#missing[@]})); then
     printf 'not found: %s\n' "${missing[@]}" >&2
     exit 1

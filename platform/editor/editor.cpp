@@ -11,6 +11,7 @@
 
 #include "platform/editor/editor_keys.h"
 #include "platform/editor/editor_state.h"
+#include "platform/editor/help_text.h"
 #include "platform/editor/recovery.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -111,6 +112,7 @@ class EditorScreen {
   void read_file();
   void goto_line();
   void search(bool again);
+  void keep_recovery_while_idle();
 
   Console& con_;
   EditorCall& call_;
@@ -123,7 +125,14 @@ class EditorScreen {
   std::string last_search_;
   EditorState state_;
   EditorKeys keys_;
+  RecoveryGuard* recovery_ = nullptr;
+  std::int64_t last_key_ms_ = 0;
 };
+
+// How long the user has not typed before the recovery file is brought up
+// to date, and how often a write in progress is looked at meanwhile.
+constexpr std::int64_t recovery_idle_ms = 2000;
+constexpr int recovery_poll_ms = 50;
 
 int text_rows_of(const WindowInfo& i, bool status_in_window) {
   return i.text_rows - 1 - (status_in_window ? 1 : 0);
@@ -244,7 +253,29 @@ std::optional<Key> EditorScreen::next_key() {
     draw_header();
     con_.move_to(1 + state_.cursor_view_row(), state_.cursor_view_col());
   }
+  keep_recovery_while_idle();
   return con_.read_key_or_ctrl_z();
+}
+
+// While the text differs from what was last kept, the recovery file is
+// brought up to date once no key came for two seconds, in the background;
+// a key ends the wait at once.
+void EditorScreen::keep_recovery_while_idle() {
+  if (!recovery_) return;
+  for (;;) {
+    std::string failure = recovery_->collect();
+    if (!failure.empty()) {
+      message_ = visible_text(failure);
+      draw_status(message_);
+      con_.move_to(1 + state_.cursor_view_row(), state_.cursor_view_col());
+    }
+    bool busy = recovery_->busy();
+    if (!busy && !recovery_->due()) return;
+    std::int64_t idle = con_.terminal().now_ms() - last_key_ms_;
+    int wait = busy ? recovery_poll_ms : static_cast<int>(std::max<std::int64_t>(0, recovery_idle_ms - idle));
+    if (wait > 0 && con_.wait_key(wait)) return;
+    if (!busy && con_.terminal().now_ms() - last_key_ms_ >= recovery_idle_ms) recovery_->keep_now();
+  }
 }
 
 // The question on the status line, the cursor after it.
@@ -302,11 +333,10 @@ void EditorScreen::restore_screen() {
 }
 
 void EditorScreen::show_help() {
-  std::vector<std::string> lines;
+  // A page at a time from the file: any size opens at once.
+  std::optional<HelpText> help;
   try {
-    File f(call_.help_file, File::Mode::read);
-    while (auto l = f.read_line()) lines.push_back(visible_text(expand_tabs(*l)));
-    f.close();
+    help.emplace(call_.help_file);
   } catch (const RuntimeError& e) {
     report(e.number);
     return;
@@ -316,23 +346,32 @@ void EditorScreen::show_help() {
                     0, 0, screen_rows, screen_cols});
   WindowInfo h = con_.info();
   int page = h.text_rows;
-  int last_first = std::max(0, static_cast<int>(lines.size()) - page);
-  int first = 0;
+  // Enough bytes for a row of cells, tabs and four-byte characters included.
+  const std::size_t row_bytes = static_cast<std::size_t>(h.text_cols) * 4;
+  const std::uint64_t last_first = help->last_page(page);
+  std::uint64_t first = 0;
+  auto down = [&](int n) {
+    for (int i = 0; i < n && first < last_first; ++i) first = std::min(help->next(first), last_first);
+  };
+  auto up = [&](int n) {
+    for (int i = 0; i < n && first > 0; ++i) first = help->prev(first);
+  };
   for (;;) {
+    std::vector<std::string> lines = help->lines(first, page, row_bytes);
     for (int r = 0; r < page; ++r) {
-      std::size_t i = static_cast<std::size_t>(first + r);
-      put_row(r, i < lines.size() ? lines[i] : std::string(), h.text_cols, h.text_rows);
+      std::size_t i = static_cast<std::size_t>(r);
+      put_row(r, i < lines.size() ? visible_text(expand_tabs(lines[i])) : std::string(), h.text_cols,
+              h.text_rows);
     }
     con_.move_to(0, 0);
     auto k = con_.read_key();
     if (!k || k->is(key::esc) || k->is(key::enter) || k->is_ext(key::f1) || k->is_ext(key::f10)) break;
-    if (k->is_ext(key::pgdn) || k->is(' ')) first += page - 1;
-    if (k->is_ext(key::pgup)) first -= page - 1;
-    if (k->is_ext(key::down)) ++first;
-    if (k->is_ext(key::up)) --first;
+    if (k->is_ext(key::pgdn) || k->is(' ')) down(page - 1);
+    if (k->is_ext(key::pgup)) up(page - 1);
+    if (k->is_ext(key::down)) down(1);
+    if (k->is_ext(key::up)) up(1);
     if (k->is_ext(key::home) || k->is_ext(key::ctrl_home)) first = 0;
     if (k->is_ext(key::end) || k->is_ext(key::ctrl_end)) first = last_first;
-    first = std::clamp(first, 0, last_first);
   }
   con_.remove(editor_window::help, true);
   con_.select(win_);
@@ -478,12 +517,18 @@ void EditorScreen::search(bool again) {
 }
 
 EditorResult EditorScreen::run() {
-  RecoveryGuard recovery(call_.recovery_path, state_.text());
+  std::optional<RecoveryGuard> recovery;
+  if (call_.recovery) {
+    recovery.emplace(*call_.recovery, state_.text(), call_.recovery_holds_text);
+    recovery_ = &*recovery;
+  }
+  last_key_ms_ = con_.terminal().now_ms();
   Console::PasteMode pastes(con_);
   try {
     for (;;) {
       auto k = next_key();
       if (!k) continue;
+      last_key_ms_ = con_.terminal().now_ms();
       message_.clear();
       KeyOutcome o = keys_.handle(state_, *k, con_.terminal().now_ms());
       switch (o.command) {
@@ -529,6 +574,11 @@ EditorResult EditorScreen::run() {
           message_ = "The cursor is inside the block";
           break;
         case EditorCommand::save: {
+          if (call_.save_question) {
+            std::string q = call_.save_question();
+            if (!q.empty() && !ask_yes(q)) break;
+          }
+          if (recovery_) recovery_->release_text();
           EditorResult r;
           r.position = static_cast<long>(state_.cursor());
           r.status = 0;
@@ -538,6 +588,7 @@ EditorResult EditorScreen::run() {
         case EditorCommand::quit:
           if (state_.changed() && !ask_yes("Text changed: end without saving? (y/n)")) break;
           {
+            if (recovery_) recovery_->release_text();
             EditorResult r;
             r.position = static_cast<long>(state_.cursor());
             r.status = 1;
@@ -546,9 +597,16 @@ EditorResult EditorScreen::run() {
           }
       }
     }
+  } catch (ProgramEnd& end) {
+    // Ctrl-Break: the unsaved text goes to the recovery file first, and
+    // when it cannot, the user reads why once the terminal is theirs.
+    if (!editor_emergency_save()) {
+      if (!end.notice.empty()) end.notice += '\n';
+      end.notice += editor_recovery_failure();
+    }
+    throw;
   } catch (...) {
-    // Ctrl-Break, or anything else that ends the program from here: the
-    // unsaved text goes to the recovery file first.
+    // Anything else that leaves from here: the same, as far as it goes.
     editor_emergency_save();
     throw;
   }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/editor/recovery.h"
 #include "platform/user_menu.h"
 
 namespace platform {
@@ -35,16 +36,24 @@ struct EditorCall {
   std::function<void(int number)> report_error;  // the facility error report
   // The labels F9 lists; nullptr: editor_user_menu().
   const UserMenu* menu = nullptr;
-  // Where the unsaved text goes when the program is ended while it runs
-  // (SIGHUP, SIGTERM through editor_emergency_save, Ctrl-Break); empty: nowhere.
-  std::string recovery_path;
+  // Where the unsaved text is kept: two seconds after the last key, and
+  // when the program is ended while the editor runs (a signal through
+  // editor_emergency_save, Ctrl-Break). nullptr: nowhere.
+  RecoveryFile* recovery = nullptr;
   // The file the text is saved to; Ctrl-K W will not write over it by any
   // name, so the file and the editor never disagree behind the user's back.
   // Empty: no such file.
   std::string file_path;
   // The text already differs from its file (an edit whose save failed comes
-  // back): Esc asks before throwing it away, and it is recovered on a signal.
+  // back, a restored recovery): Esc asks before throwing it away, and it is
+  // recovered on a signal.
   bool text_changed = false;
+  // The recovery file holds this very text already (it was restored from it).
+  bool recovery_holds_text = false;
+  // Asked at F10 before the editor ends: a question for the status row,
+  // where y ends the edit and any other key goes back to the text; an
+  // empty answer asks nothing.
+  std::function<std::string()> save_question;
 };
 
 struct EditorResult {
@@ -60,7 +69,11 @@ EditorResult run_editor(Console& con, EditorCall call);
 
 // Writes the text of the running editor to its recovery file when it has
 // changed. Safe inside a signal handler: open, write, fsync, rename, close
-// on memory prepared beforehand. Does nothing when no editor runs.
-void editor_emergency_save() noexcept;
+// on memory prepared beforehand. Does nothing when no editor runs. False
+// when the text could not be kept; editor_recovery_failure() then says why
+// (and editor_recovery_report() writes that to standard error).
+bool editor_emergency_save() noexcept;
+const char* editor_recovery_failure() noexcept;
+void editor_recovery_report() noexcept;
 
 }  // namespace platform

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
+#include <ostream>
+#include <string>
 
 #include "platform/editor/editor_keys.h"
 #include "platform/screen.h"
@@ -79,8 +82,22 @@ struct Case {
   std::optional<bool> want_changed = std::nullopt;  // whether the text differs from the one handed in
 };
 
+// Named by what they show, so that the name of a failing case reads as
+// itself and stays the same from build to build.
 void PrintTo(const Case& c, std::ostream* os) {
   *os << c.what;
+}
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (const char* p = info.param.what; *p; ++p) {
+    bool word = std::isalnum(static_cast<unsigned char>(*p)) != 0;
+    if (word)
+      name += *p;
+    else if (!name.empty() && name.back() != '_')
+      name += '_';
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
 }
 
 class KeyScripts : public ::testing::TestWithParam<Case> {};
@@ -238,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
              "one ^two  |three",
              5},
         Case{"control keys do not land in the text", "a", 1, {chr(1), chr(0x1F), chr(0x85)}, "a", 1},
-        Case{"DEL from the terminal is Backspace", "ab", 2, {chr(0x7F)}, "a", 1}));
+        Case{"DEL from the terminal is Backspace", "ab", 2, {chr(0x7F)}, "a", 1}),
+    case_name);
 
 // Undo puts back the text, the cursor and the block as they were before a
 // step; redo as they were after it. A step is a typed run (to a pause, a
@@ -377,7 +395,8 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              0,
              true},
-        Case{"undo and redo with nothing done do nothing", "ab", 1, {CtrlZ, CtrlY}, "ab", 1, 0, 0, false}));
+        Case{"undo and redo with nothing done do nothing", "ab", 1, {CtrlZ, CtrlY}, "ab", 1, 0, 0, false}),
+    case_name);
 
 // Keys that need the screen come back as commands; second keys of Alt-F1
 // and Ctrl-K are taken by the first.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -246,6 +247,37 @@ TEST(EditorScreen, HelpPagesThroughTheHelpFile) {
   EXPECT_FALSE(back.con.exists(platform::editor_window::help));
 }
 
+// A help file far larger than a page: each key sequence and the first line
+// it shows (the page holds 23 lines and PgDn keeps one of them).
+TEST(EditorScreen, HelpOfAnySizeMovesAPageAtATime) {
+  TempDir dir;
+  const int lines = 200000;
+  std::string help;
+  for (int i = 1; i <= lines; ++i) help += "help line " + std::to_string(i) + "\r\n";
+  dir.put("food.hlp", help);
+  struct Case {
+    std::vector<Key> keys;
+    int first;
+  } cases[] = {
+      {{}, 1},
+      {{ext(key::end)}, lines - 22},
+      {{ext(key::end), ext(key::down)}, lines - 22},
+      {{ext(key::end), ext(key::pgup)}, lines - 44},
+      {{ext(key::end), ext(key::up), ext(key::up)}, lines - 24},
+      {{ext(key::pgdn), ext(key::pgdn), ext(key::up)}, 44},
+      {{ext(key::end), ext(key::home)}, 1},
+      {{ext(key::pgup)}, 1},
+  };
+  for (const auto& c : cases) {
+    Rig r("text");
+    r.term.key(fkey(1));
+    for (Key k : c.keys) r.term.key(k);
+    const auto& s = r.run_until_keys_run_out();
+    EXPECT_EQ(row_at(s, 1, 1, 78), "help line " + std::to_string(c.first)) << c.keys.size() << " keys";
+    EXPECT_EQ(row_at(s, 23, 1, 78), "help line " + std::to_string(c.first + 22)) << c.keys.size() << " keys";
+  }
+}
+
 TEST(EditorScreen, OwnFileErrorsGoToTheReportAndEditingGoesOn) {
   TempDir dir;
   Rig r("one two", 0);
@@ -259,6 +291,21 @@ TEST(EditorScreen, OwnFileErrorsGoToTheReportAndEditingGoesOn) {
   EXPECT_EQ(r.errors, (std::vector<int>{platform::err::file_not_found, platform::err::path_not_found,
                                         platform::err::file_not_found}));
   EXPECT_EQ(res.text, "one >two");
+}
+
+// A FIFO named as the file to read in or as the help file is refused at
+// once; nothing waits for a writer that never comes.
+TEST(EditorScreen, AFifoIsNeitherReadInNorShownAsHelp) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  Rig r("text", 0);
+  r.call.help_file = dir / "fifo";
+  r.term.key(fkey(1)).type("\x0bR" + (dir / "fifo") + "\r").type("!").key(fkey(10));
+  ::alarm(10);
+  EditorResult res = r.run();
+  ::alarm(0);
+  EXPECT_EQ(r.errors, (std::vector<int>{platform::err::not_a_file, platform::err::not_a_file}));
+  EXPECT_EQ(res.text, "!text");
 }
 
 TEST(EditorScreen, TheStatusLineStaysUnderAnErrorReport) {
@@ -466,10 +513,33 @@ TEST(EditorScreen, LineNumbersOfALargeTextAfterCtrlEnd) {
   EXPECT_EQ(s.cursor_row, 22);
 }
 
+// Keys and pastes that come while the editor waits to keep the recovery
+// are taken as they come, and the text they make is kept in its turn.
+TEST(EditorRecovery, KeptTwoSecondsAfterTheLastKeyAndKeysStillCome) {
+  TempDir dir;
+  Rig r("text", 4);
+  platform::RecoveryFile file(dir / ".info.recover");
+  r.call.recovery = &file;
+  std::vector<std::string> kept;
+  r.call.user_menu = [&](const UserMenuRequest&) {
+    kept.push_back(dir.has(".info.recover") ? dir.get(".info.recover") : "none");
+    return UserMenuAnswer{};
+  };
+  r.term.type_at(0, " one").key_at(1000, ext(key::alt_f1)).type_at(1000, "1").paste_at(1500, " pasted");
+  r.term.key(ext(key::alt_f1)).type("1").type("\x1by");
+  r.run();
+  // A second after the key nothing was kept yet; the paste came within two
+  // seconds, and two seconds after it the text was kept.
+  EXPECT_EQ(kept, (std::vector<std::string>{"none", "text one pasted"}));
+  file.remove();
+  EXPECT_FALSE(dir.has(".info.recover"));
+}
+
 TEST(EditorRecovery, UnsavedTextGoesToTheRecoveryFile) {
   TempDir dir;
   Rig r("saved text", 10);
-  r.call.recovery_path = dir / ".info.recover";
+  platform::RecoveryFile info(dir / ".info.recover");
+  r.call.recovery = &info;
   r.call.user_menu = [](const UserMenuRequest&) {
     platform::editor_emergency_save();  // what SIGHUP does while the editor runs
     return UserMenuAnswer{};
@@ -480,14 +550,16 @@ TEST(EditorRecovery, UnsavedTextGoesToTheRecoveryFile) {
 
   // Ctrl-Break ends the program from inside the editor: the text is kept too.
   Rig b("saved text", 0);
-  b.call.recovery_path = dir / ".other.recover";
+  platform::RecoveryFile other(dir / ".other.recover");
+  b.call.recovery = &other;
   b.term.type("new ").type("\x03");
   EXPECT_THROW(b.run(), platform::ProgramEnd);
   EXPECT_EQ(dir.get(".other.recover"), "new saved text");
 
   // Nothing changed, nothing written; and nothing once the editor has ended.
   Rig c("same", 0);
-  c.call.recovery_path = dir / ".same.recover";
+  platform::RecoveryFile same(dir / ".same.recover");
+  c.call.recovery = &same;
   c.term.type("\x03");
   EXPECT_THROW(c.run(), platform::ProgramEnd);
   platform::editor_emergency_save();

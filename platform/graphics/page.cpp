@@ -45,7 +45,7 @@ class Painter {
     std::size_t i = static_cast<std::size_t>(y * page_width + x);
     bool shows_bk = color == 0 || color == bk_;
     r_.color[i] = static_cast<std::uint8_t>(color == 0 ? bk_ : color);
-    r_.ink[i] = shows_bk ? Ink::background : ink;
+    r_.ink[i] = shows_bk ? (ink == Ink::fill_gap ? Ink::fill_gap : Ink::background) : ink;
   }
 
   void line(long long x1, long long y1, long long x2, long long y2, int color) {
@@ -71,7 +71,9 @@ class Painter {
     for (long long y = std::max(top, 0LL); y <= std::min(bottom, page_height - 1LL); ++y)
       for (long long x = std::max(left, 0LL); x <= std::min(right, page_width - 1LL); ++x) {
         bool set = (bits[y & 7] >> (7 - (x & 7))) & 1;
-        put(x, y, set ? b.fill_color : 0, Ink::fill);
+        // A visible fill colour over the gaps of its pattern: still the bar.
+        bool gap = !set && b.fill_color != bk_ && b.fill_color != 0;
+        put(x, y, set ? b.fill_color : 0, gap ? Ink::fill_gap : Ink::fill);
       }
     line(left, top, right, top, b.color);
     line(right, top, right, bottom, b.color);
@@ -129,27 +131,177 @@ class Painter {
 
 struct Half {
   int color;
-  bool stroke;  // the colour comes from a line or an outline
 };
 
-// The colour of one half row of a cell, as draw_cells describes.
+// The pixel rows of a cell's half row: 9.6 rows each, 19.2 a cell.
+int half_top(int half_row) {
+  return (half_row * 48 + 4) / 5;
+}
+
+// The colour of one half row of a cell for the fills: the most frequent
+// fill colour in it, else the background.
 Half sample(const Raster& r, int col, int half_row, int bk) {
-  int strokes[16] = {}, fills[16] = {};
-  int y0 = (half_row * 48 + 4) / 5, y1 = ((half_row + 1) * 48 + 4) / 5;  // 9.6 rows each
-  for (int y = y0; y < y1; ++y)
+  int fills[16] = {};
+  for (int y = half_top(half_row); y < half_top(half_row + 1); ++y)
     for (int x = col * 8; x < col * 8 + 8; ++x) {
       int c = r.at(x, y);
-      if (c == bk) continue;
-      if (r.ink_at(x, y) == Ink::stroke)
-        ++strokes[c];
-      else if (r.ink_at(x, y) == Ink::fill)
-        ++fills[c];
+      if (c != bk && r.ink_at(x, y) == Ink::fill) ++fills[c];
     }
-  for (const int* counts : {strokes, fills}) {
-    const int* most = std::max_element(counts, counts + 16);
-    if (*most > 0) return {static_cast<int>(most - counts), counts == strokes};
+  const int* most = std::max_element(fills, fills + 16);
+  return {*most > 0 ? static_cast<int>(most - fills) : bk};
+}
+
+// The line pixels of one cell, 8 wide and 19 or 20 high, with the colour
+// most of them have and how much of the cell lies inside a fill.
+struct CellLines {
+  int height = 0;
+  std::array<std::array<bool, 8>, 20> on{};
+  int count = 0;
+  int color = 0;
+  int fill_pixels = 0, fill_color = 0;
+  bool at(int x, int y) const { return x >= 0 && x < 8 && y >= 0 && y < height && on[y][x]; }
+  // A line over a fill that covers much of the rest of the cell keeps the
+  // fill as its background; a sliver of fill beside it is dropped.
+  bool on_fill() const { return 5 * fill_pixels >= 2 * (8 * height - count); }
+};
+
+CellLines lines_of(const Raster& r, int col, int row) {
+  CellLines c;
+  const int y0 = half_top(2 * row);
+  c.height = half_top(2 * row + 2) - y0;
+  int strokes[16] = {}, fills[16] = {};
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < 8; ++x) {
+      int px = col * 8 + x, py = y0 + y;
+      Ink ink = r.ink_at(px, py);
+      if (ink == Ink::stroke) {
+        c.on[y][x] = true;
+        ++c.count;
+        ++strokes[r.at(px, py)];
+      } else if (ink == Ink::fill || ink == Ink::fill_gap) {
+        ++c.fill_pixels;
+        if (ink == Ink::fill) ++fills[r.at(px, py)];
+      }
+    }
+  c.color = static_cast<int>(std::max_element(strokes, strokes + 16) - strokes);
+  c.fill_color = static_cast<int>(std::max_element(fills, fills + 16) - fills);
+  return c;
+}
+
+// Lines in one direction: the rows (or columns) that hold a straight
+// run, in at most two groups one or two pixels thick (a doubled line
+// where they lie close: the two faces of a bar's top seen from above).
+struct Runs {
+  int count = 0, sum = 0, first = -1, last = -1;
+  bool straight = true, doubled = false;
+
+  void add(int i, bool on) {
+    if (!on) return;
+    if (count > 0 && i > last + 1) {  // a second group
+      if (doubled || last - first > 1) straight = false;
+      doubled = true;
+      gap_from = last;
+      second = i;
+    }
+    if (count == 0) first = i;
+    if (doubled && i - second > 1) straight = false;
+    ++count, sum += i, last = i;
   }
-  return {bk, false};
+  void finish(int max_gap) {
+    if (doubled && second - gap_from - 1 > max_gap) straight = false;
+  }
+  double mean() const { return sum / double(count); }
+
+ private:
+  int gap_from = -1, second = -1;
+};
+
+// A cell's line pixels as the character that shows them best: a box
+// drawing line, corner or junction where the lines run straight, placed
+// by one-eighth blocks at the cell's edges; braille (2 x 4 dots) for
+// slanting lines and anything else.
+char32_t line_glyph(const CellLines& c) {
+  const int h = c.height;
+  // Straight runs: 3 or more pixels side by side make a level line, 4 or
+  // more one above the other an upright one (2 where they touch the edge).
+  std::array<bool, 20> level{};
+  std::array<bool, 8> upright{};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0, run = 0; x < 8; ++x) {
+      run = c.at(x, y) ? run + 1 : 0;
+      if (run >= 3 || (run == 2 && (x == 1 || x == 7))) level[static_cast<std::size_t>(y)] = true;
+    }
+  for (int x = 0; x < 8; ++x)
+    for (int y = 0, run = 0; y < h; ++y) {
+      run = c.at(x, y) ? run + 1 : 0;
+      if (run >= 4 || (run >= 2 && (y == run - 1 || y == h - 1))) upright[static_cast<std::size_t>(x)] = true;
+    }
+  Runs rows, cols;
+  for (int y = 0; y < h; ++y) rows.add(y, level[static_cast<std::size_t>(y)]);
+  for (int x = 0; x < 8; ++x) cols.add(x, upright[static_cast<std::size_t>(x)]);
+  rows.finish(5);
+  cols.finish(3);
+  int stray = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < 8; ++x)
+      if (c.at(x, y) && !level[static_cast<std::size_t>(y)] && !upright[static_cast<std::size_t>(x)]) ++stray;
+
+  auto braille = [&] {
+    static constexpr unsigned dot[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
+    unsigned dots = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < 8; ++x)
+        if (c.at(x, y)) dots |= dot[x / 4][std::min(3, y * 4 / h)];
+    return static_cast<char32_t>(0x2800 + dots);
+  };
+  if (stray > 1 || !rows.straight || !cols.straight || (rows.count == 0 && cols.count == 0)) return braille();
+
+  // Where the lines leave the cell.
+  bool left = false, right = false, up = false, down = false;
+  for (int y = 0; y < h; ++y)
+    if (level[static_cast<std::size_t>(y)]) {
+      left = left || (c.at(0, y) && c.at(1, y));
+      right = right || (c.at(7, y) && c.at(6, y));
+    }
+  for (int x = 0; x < 8; ++x)
+    if (upright[static_cast<std::size_t>(x)]) {
+      up = up || (c.at(x, 0) && c.at(x, 1));
+      down = down || (c.at(x, h - 1) && c.at(x, h - 2));
+    }
+  if (rows.count && cols.count) {
+    // By the lines' exits: left 8, right 4, up 2, down 1; single or
+    // doubled level lines (rows) with single or doubled uprights.
+    static constexpr char32_t joins[4][16] = {
+        {0, U'╷', U'╵', U'│', U'╶', U'┌', U'└', U'├', U'╴', U'┐', U'┘', U'┤', U'─', U'┬', U'┴', U'┼'},
+        {0, U'╷', U'╵', U'│', U'═', U'╒', U'╘', U'╞', U'═', U'╕', U'╛', U'╡', U'═', U'╤', U'╧', U'╪'},
+        {0, U'║', U'║', U'║', U'─', U'╓', U'╙', U'╟', U'─', U'╖', U'╜', U'╢', U'─', U'╥', U'╨', U'╫'},
+        {0, U'║', U'║', U'║', U'═', U'╔', U'╚', U'╠', U'═', U'╗', U'╝', U'╣', U'═', U'╦', U'╩', U'╬'},
+    };
+    int k = (left ? 8 : 0) | (right ? 4 : 0) | (up ? 2 : 0) | (down ? 1 : 0);
+    char32_t j = joins[(rows.doubled ? 1 : 0) | (cols.doubled ? 2 : 0)][k];
+    return j ? j : braille();  // a small shape inside the cell
+  }
+  if (cols.count) {
+    if (cols.doubled) return U'║';
+    // Half a line where it starts or ends inside the cell.
+    int top = h, bottom = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = cols.first; x <= cols.last; ++x)
+        if (c.at(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+    if (bottom - top + 1 < h * 3 / 5) return top >= h - 1 - bottom ? U'╷' : U'╵';
+    double mid = cols.mean() + 0.5;
+    return mid < 2 ? U'▏' : mid > 6 ? U'▕' : U'│';
+  }
+  if (rows.doubled) return U'═';
+  int from = 8, to = -1;
+  for (int x = 0; x < 8; ++x)
+    for (int y = rows.first; y <= rows.last; ++y)
+      if (c.at(x, y)) from = std::min(from, x), to = std::max(to, x);
+  if (to - from + 1 <= 4) return from >= 7 - to ? U'╶' : U'╴';
+  // Box drawing lines run through the middle; only a line near an edge
+  // leaves them, or the base line would part from the bars' corners.
+  double mid = (rows.mean() + 0.5) / h;
+  return mid < 0.25 ? U'▔' : mid > 0.75 ? U'▁' : U'─';
 }
 
 Cell cell(char32_t ch, int fg, int bg) {
@@ -206,20 +358,19 @@ void draw_cells(const Page& page, Screen& screen) {
   Raster r = rasterise(page, false);
   for (int row = 0; row < screen_rows; ++row)
     for (int col = 0; col < screen_cols; ++col) {
-      Half uh = sample(r, col, 2 * row, bk), dh = sample(r, col, 2 * row + 1, bk);
-      int up = uh.color, down = dh.color;
       Cell& c = screen.at(row, col);
+      CellLines lines = lines_of(r, col, row);
+      if (lines.count > 0) {
+        c = cell(line_glyph(lines), lines.color, lines.on_fill() ? lines.fill_color : bk);
+        continue;
+      }
+      int up = sample(r, col, 2 * row, bk).color, down = sample(r, col, 2 * row + 1, bk).color;
       // Keep the page background as the cell background wherever we can:
-      // it is what terminals with few colours render best. Where both
-      // halves are ink, a line takes the foreground, which is all that a
-      // terminal without colours shows: the base line must not vanish
-      // under the bars standing on it.
+      // it is what terminals with few colours render best.
       if (up == down)
         c = up == bk ? cell(U' ', bk, bk) : cell(U'\u2588', up, bk);
       else if (up == bk)
         c = cell(U'\u2584', down, bk);
-      else if (down != bk && dh.stroke && !uh.stroke)
-        c = cell(U'\u2584', down, up);
       else
         c = cell(U'\u2580', up, down);
     }

@@ -10,8 +10,9 @@
 // Back ends:
 //   rasterise  - the page as 640 x 480 colour numbers (our own 8 x 8 font);
 //   to_rgb     - those pixels in the standard PC palette, for images;
-//   draw_cells - the page on 80 x 25 text cells: half blocks give two pixel
-//                rows per cell, texts are real characters.
+//   draw_cells - the page on 80 x 25 text cells: lines as line characters,
+//                fills as half blocks (two pixel rows per cell), texts as
+//                real characters.
 #pragma once
 
 #include <array>
@@ -78,8 +79,9 @@ struct Page {
 };
 
 // What put each pixel there; the cell back end tells lines from fills and
-// leaves texts to real characters.
-enum class Ink : std::uint8_t { background, fill, stroke, text };
+// leaves texts to real characters. A fill_gap is a pixel inside a bar
+// that its fill pattern leaves in the background colour.
+enum class Ink : std::uint8_t { background, fill, stroke, text, fill_gap };
 
 struct Raster {
   std::vector<std::uint8_t> color;  // page_width * page_height, row by row; as shown
@@ -98,13 +100,16 @@ std::vector<std::uint8_t> to_rgb(const Raster& raster);
 int cell_column(int x);
 int cell_row(int y);
 
-// Paints all 80 x 25 cells. Each cell is two half rows of 8 x 9.6 pixels;
-// a half row takes the most frequent line colour in it, else the most
-// frequent fill colour, else the background, so that one-pixel lines stay
-// visible; where both halves are ink, a line's half is the foreground.
-// Texts are then written as characters from their nearest cell,
-// in their colour on the background, over whatever blocks they cover.
-// Every cell gets bright_bg set: 16 background colours, no blinking.
+// Paints all 80 x 25 cells of 8 x 19.2 pixels. A cell with line pixels
+// shows them as one line character in the lines' colour: box drawing
+// where they run straight (one-eighth blocks for an upright or level line
+// at the cell's edge, half lines where one ends), braille for slanting
+// ones; its background is the fill's colour where a fill covers two
+// fifths or more of the rest of the cell, else the page's. Other cells are two half rows of 8 x 9.6
+// pixels, each the most frequent fill colour in it or the background,
+// shown as half blocks. Texts are then written as characters from their
+// nearest cell, in their colour on the background, over whatever they
+// cover. Every cell gets bright_bg set: 16 background colours, no blinking.
 void draw_cells(const Page& page, Screen& screen);
 
 }  // namespace platform::graphics

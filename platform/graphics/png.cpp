@@ -1,15 +1,11 @@
 #include "platform/graphics/png.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <string_view>
 
 #include "platform/error.h"
+#include "platform/file_write.h"
 
 namespace platform::graphics {
 
@@ -38,41 +34,26 @@ std::string png_file_name(std::string_view stem) {
 void write_png(const std::string& path, const std::vector<std::uint8_t>& rgb, int width, int height) {
   if (width <= 0 || height <= 0 || rgb.size() != std::size_t(width) * std::size_t(height) * 3)
     fail("write_png: pixel buffer does not match " + std::to_string(width) + " x " + std::to_string(height));
-  std::string dir = ".", base = path;
-  if (auto slash = path.rfind('/'); slash != std::string::npos) {
-    dir = slash == 0 ? "/" : path.substr(0, slash);
-    base = path.substr(slash + 1);
-  }
-  std::string tmp = dir + "/." + base + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) fail(path + ": " + std::strerror(errno));
-  // mkstemp makes the file private; a picture is as readable as any file
-  // the user creates.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-
-  std::FILE* fp = fdopen(fd, "wb");
-  if (!fp) {
-    int e = errno;
-    close(fd);
-    unlink(tmp.c_str());
-    fail(path + ": " + std::strerror(e));
-  }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  bool ok = png_image_write_to_stdio(&image, fp, 0, rgb.data(), 0, nullptr) != 0;
+  // Encoded in memory (a page is small), then written through the same
+  // safe path as every other file: a reader never sees half a picture.
+  png_alloc_size_t size = 0;
+  bool ok = png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr) != 0;
+  std::vector<char> bytes(ok ? size : 0);
+  if (ok) ok = png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), 0, nullptr) != 0;
   std::string why = ok ? "" : image.message;
   png_image_free(&image);
-  if (ok && (std::fflush(fp) != 0 || fsync(fileno(fp)) != 0)) ok = false, why = std::strerror(errno);
-  if (std::fclose(fp) != 0 && ok) ok = false, why = std::strerror(errno);
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false, why = std::strerror(errno);
-  if (!ok) {
-    unlink(tmp.c_str());
-    fail(path + ": " + why);
+  if (!ok) fail(path + ": " + why);
+  try {
+    AtomicFile out(path, false);  // our own name: a link planted there is not followed
+    out.write(std::string_view(bytes.data(), size));
+    out.commit();
+  } catch (const RuntimeError& e) {
+    fail(path + ": " + e.detail);
   }
 }
 

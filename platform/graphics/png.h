@@ -15,7 +15,8 @@ std::string png_file_name(std::string_view stem);
 
 // Writes 8-bit RGB pixels (three bytes each, row by row) to path through a
 // temporary file beside it, renamed over path once complete, so that a
-// reader never sees half a picture. Failure raises
+// reader never sees half a picture; a link at path is replaced, never
+// followed (the name is the program's own). Failure raises
 // RuntimeError(err::graphics_base + 12), the graphics I/O error.
 void write_png(const std::string& path, const std::vector<std::uint8_t>& rgb, int width, int height);
 

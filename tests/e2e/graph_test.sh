@@ -39,8 +39,8 @@ e2e_expect_row 3 "  cent"
 e2e_expect_row 20 "         Calories       Sodium      Cholesterol     Fiber        Protein"
 e2e_expect_row 22 "         With:  tofu   rye   navy beans"
 e2e_expect_row 24 "         PRESS 'e' TO END; RETURN KEY TO CONTINUE GRAPHS"
-e2e_row 6 | grep -q "^ 100 -█" || fail "no 100 mark on the axis"
-e2e_row 13 | grep -q "^  50 -█" || fail "no 50 mark on the axis"
+e2e_row 6 | grep -q "^ 100 -│" || fail "no 100 mark on the axis"
+e2e_row 13 | grep -q "^  50 -│" || fail "no 50 mark on the axis"
 [ -s "$pngs/tofu_rye_navy_beans.png" ] || fail "page not saved as a PNG"
 
 e2e_keys Enter

@@ -11,7 +11,7 @@ fail() {
 dir=$(mktemp -d /tmp/nutrimix-deps.XXXXXX)
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/bin"
-for tool in bash cat sed cmake ninja pkg-config g++ tmux man; do
+for tool in bash cat sed cmake ninja pkg-config g++ tmux man Xvfb xterm xdotool; do
   ln -s "$(command -v "$tool")" "$dir/bin/$tool"
 done
 

@@ -143,8 +143,17 @@ for f in ./usr/bin/nutrimix ./usr/bin/nutrimix-report ./usr/share/nutrimix/color
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libncursesw6 libpng16-16 libsixel1 libc6; do
-  grep -q "$lib" <<<"$depends" || fail "Depends does not name $lib"
+# Every shared library the program loads, and none it does not (the
+# picture libraries are linked in where their static forms are found).
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/nutrimix >"$E2E_DIR/packaged-nutrimix"
+needed=$(readelf -d "$E2E_DIR/packaged-nutrimix" | grep NEEDED)
+for pair in libncursesw.so:libncursesw6 libpng16.so:libpng16-16 libsixel.so:libsixel1 libc.so:libc6; do
+  so=${pair%%:*} lib=${pair#*:}
+  if grep -q "$so" <<<"$needed"; then
+    grep -q "$lib" <<<"$depends" || fail "Depends does not name $lib"
+  else
+    grep -q "$lib" <<<"$depends" && fail "Depends names $lib, which the program does not load"
+  fi
 done
 grep -q libstdc++ <<<"$depends" && fail "the C++ runtime is linked statically, yet Depends names it"
 

@@ -5,11 +5,13 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -48,6 +50,13 @@ class TempDir {
   }
   void remove(const std::string& name) const { std::filesystem::remove(dir_ / name); }
   bool has(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+  // The names in the directory, sorted, hidden ones (temporary files) included.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
  private:
   std::filesystem::path previous_;
