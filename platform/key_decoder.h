@@ -86,9 +86,6 @@ class KeyDecoder {
   // Forgets everything held back, decoded or replied.
   void reset();
 
-  // Bytes held back now: a few at most, whatever the terminal sends.
-  std::size_t held() const { return held_.size(); }
-
   // The text of the paste whose key next() gave last; empty once taken.
   std::string take_paste();
   // A paste whose end never comes is taken as it is after this long

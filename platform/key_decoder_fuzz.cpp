@@ -15,21 +15,15 @@
 #include "platform/screen.h"
 #include "tests/fuzz/fuzz_support.h"
 
-// On once the decoder consumes terminal strings whole (they are sent in any
-// case); -DCHECK_TERMINAL_STRINGS_DROPPED=1 shows where it still does not.
-#ifndef CHECK_TERMINAL_STRINGS_DROPPED
-#define CHECK_TERMINAL_STRINGS_DROPPED 0
-#endif
-
 namespace {
 
 using platform::Key;
-
-// Longer than any key sequence and any reply the decoder waits out.
-constexpr std::size_t held_bound = 64;
+using platform::KeyDecoder;
+// What the decoder promises to keep at most.
+constexpr std::size_t held_bound = KeyDecoder::max_held + KeyDecoder::max_reply_body;
 
 struct Run {
-  platform::KeyDecoder dec;
+  KeyDecoder dec;
   int delay;
   std::int64_t now = 0;
   std::size_t bytes_in = 0, keys_out = 0;
@@ -42,8 +36,8 @@ struct Run {
     dec.feed(b, now);
     ++bytes_in;
     trace += static_cast<char>(b);
-    FUZZ_CHECK(dec.held() <= held_bound,
-               std::to_string(dec.held()) + " bytes held after " + fuzz::shown(trace));
+    FUZZ_CHECK(dec.held_bytes() <= held_bound,
+               std::to_string(dec.held_bytes()) + " bytes held after " + fuzz::shown(trace));
   }
 
   // The next key, with the invariants of every read.
@@ -73,9 +67,9 @@ struct Run {
   // Time enough for anything held, and a paste whose end never came, to be
   // settled; every key taken.
   std::vector<Key> settle() {
-    now += std::max(delay, platform::KeyDecoder::paste_timeout_ms);
+    now += std::max(delay, KeyDecoder::paste_timeout_ms);
     std::vector<Key> keys = drain();
-    FUZZ_CHECK(dec.held() == 0, "bytes still held after a quiet spell: " + fuzz::shown(trace));
+    FUZZ_CHECK(dec.held_bytes() == 0, "bytes still held after a quiet spell: " + fuzz::shown(trace));
     FUZZ_CHECK(dec.ms_until_timeout(now) == -1, "still waiting after a quiet spell: " + fuzz::shown(trace));
     return keys;
   }
@@ -100,12 +94,14 @@ std::u32string plain_text(fuzz::Reader& in) {
 void terminal_string(Run& r, fuzz::Reader& in) {
   static const char introducers[] = {']', 'P', '_', '^', 'X'};
   r.settle();
-  std::size_t keys_before = r.keys_out;
+  const std::size_t keys_before = r.keys_out;
+  const std::int64_t start = r.now;
   r.feed(0x1B);
   r.feed(static_cast<std::uint8_t>(introducers[in.number(0, 4)]));
   for (auto n = in.number(0, 300); n > 0 && !in.empty(); --n) {
     std::uint8_t b = in.byte();
-    if (in.flag() && r.delay > 1) r.now += 1;  // replies may come in pieces, never slower than Esc
+    // In pieces, never slower than Esc, and well within a string's time.
+    if (in.flag() && r.delay > 1 && r.now - start < KeyDecoder::max_string_ms / 2) r.now += 1;
     r.feed(static_cast<std::uint8_t>(0x20 + b % 0x5F));
   }
   if (in.flag()) {
@@ -116,8 +112,7 @@ void terminal_string(Run& r, fuzz::Reader& in) {
   }
   r.drain();
   r.settle();
-  if (CHECK_TERMINAL_STRINGS_DROPPED)
-    FUZZ_CHECK(r.keys_out == keys_before, "keys from inside the terminal string " + fuzz::shown(r.trace));
+  FUZZ_CHECK(r.keys_out == keys_before, "keys from inside the terminal string " + fuzz::shown(r.trace));
 }
 
 // Any bytes but the paste's end, marked as a paste.
