@@ -2,13 +2,16 @@
 // still to search, P the first occurrence in it (from 1), the extract of
 // Before + After characters from P - Before (at least 1), cut to
 // len(X) - S, then on after the first P + After characters of X. Both forms
-// of the extraction (one text, or pieces handed on) must give exactly that,
-// for texts long enough to take the searcher off its fast path.
+// of the extraction (one text, or pieces handed on), over one text or over
+// the parts the editor holds it in, must give exactly that, for texts long
+// enough to take the searcher off its fast path.
 #include <string.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pantry/find_patterns.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -52,6 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const long long after = count(in), before = count(in);
   const std::string phrase = in.bytes(static_cast<std::size_t>(in.number(0, 6)));
   const auto repeat = static_cast<std::size_t>(in.flag() ? in.number(1, 20'000) : 1);
+  // The editor hands its text over in parts: cut every `part` bytes (1 to
+  // 4096), or at one or two bytes near the start, so that matches cross
+  // their ends.
+  const auto part = std::size_t{1} << in.number(0, 12);
+  const bool ragged = in.flag();
   const std::string unit = in.rest();
   // A large Before makes every extract reach back to the start: the output
   // grows with the square of the text, so such texts stay short.
@@ -71,5 +79,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pantry::extract_patterns(text, phrase, static_cast<long>(after), static_cast<long>(before),
                            [&](std::string_view piece) { pieces.append(piece); });
   FUZZ_CHECK(pieces == want, "extracts in pieces of " + what);
+
+  std::vector<std::string_view> parts;
+  for (std::size_t at = 0, k = 0; at < text.size(); ++k) {
+    const std::size_t n = std::min(ragged && at < 512 && k % 3 ? k % 2 + 1 : part, text.size() - at);
+    parts.push_back(std::string_view(text).substr(at, n));
+    at += n;
+  }
+  const platform::TextView view(parts);
+  FUZZ_CHECK(
+      pantry::extract_patterns(view, phrase, static_cast<long>(after), static_cast<long>(before)) == want,
+      "extracts over parts of " + std::to_string(part) + " of " + what);
+  pieces.clear();
+  pantry::extract_patterns(view, phrase, static_cast<long>(after), static_cast<long>(before),
+                           [&](std::string_view piece) { pieces.append(piece); });
+  FUZZ_CHECK(pieces == want, "extracts in pieces over parts of " + std::to_string(part) + " of " + what);
   return 0;
 }
