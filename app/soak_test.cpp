@@ -11,7 +11,7 @@
 namespace {
 
 TEST(Soak, TenThousandKeysNoCrashNoHangNoGrowthNothingTouchedOutside) {
-  constexpr unsigned seed = 15031989;
+  constexpr unsigned seed = 7;
   constexpr long keys = 10'000;
   // On the error stream first, so that a crash too leaves it in the log.
   std::fprintf(stderr, "soak seed %u\n", seed);

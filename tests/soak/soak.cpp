@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -73,7 +75,11 @@ struct SoakDone {};
 
 constexpr std::int64_t hang_ms = 30 * 60 * 1000;
 constexpr long hang_polls = 1'000'000;
-constexpr long long heap_slack = 4096;  // a page
+// A page where the count is exact (AddressSanitizer's, as CI runs). glibc's
+// own counts as in use the blocks of this thread that another (the editor's
+// recovery writer) has freed into its cache for reuse, up to seven of each
+// size to 1 KiB, some 230 KiB at most; there the bound is that.
+constexpr long long heap_slack = exact_heap_count ? 4096 : 64 * 4096;
 constexpr long warm_up_keys = 100;
 constexpr int way_back_keys = 500;
 
@@ -81,9 +87,32 @@ const char* const words[] = {"rye", "nav", "tun", "cod", "egg", "ric", "soy", "t
                              "oat", "bar", "mil", "che", "pea", "xyz", "r",   ""};
 const char group_letters[] = "mdlgvsan";
 
+// The first keys: once through every section, so that what a section makes
+// on its first use for the program's life (the editor's recovery writer)
+// is there before the heap is first counted.
+std::vector<Key> first_keys() {
+  std::vector<Key> keys;
+  auto type = [&](std::string_view s) {
+    for (char c : s) keys.push_back(Key::chr(c == '\r' ? key::enter : static_cast<unsigned char>(c)));
+  };
+  type("2\0333\033\033");                      // List Foods, Determine Foods given up
+  type("3rye\rnav\r\r\r\r\r\r\r\033");         // a whole combination search
+  type("5rye\rnav\r\r\r\r\r\r\r  e\033\033");  // two graph pages
+  type("1e1\r\r\r\r\r\r\r\r");                 // the instructions, the colour page
+  keys.push_back(Key::ext(key::alt_p));        // the echo switch
+  type("\0334\rx");                            // an edit, left idle
+  for (char entry : {'3', '2'}) {              // date and time, disk space
+    keys.push_back(Key::ext(key::alt_f1));
+    type(std::string(1, entry) + " ");
+  }
+  type("\033y\033");  // not saved, back to the menu
+  return keys;
+}
+
 class SoakTerminal : public ScriptedTerminal {
  public:
-  SoakTerminal(unsigned seed, long keys, SoakReport& report) : rng_(seed), limit_(keys), report_(report) {}
+  SoakTerminal(unsigned seed, long keys, SoakReport& report)
+      : rng_(seed), seed_(seed), limit_(keys), report_(report), warm_up_(first_keys()) {}
   platform::Console* con = nullptr;
 
   std::optional<Key> read(int timeout_ms) override {
@@ -92,18 +121,28 @@ class SoakTerminal : public ScriptedTerminal {
         throw SoakFailure("hang: a million polls and timed waits without a wait for a key");
       if (now - last_key_ms_ > hang_ms)
         throw SoakFailure("hang: half an hour of the fake clock without a wait for a key");
-      // Now and then a key typed while the program writes or pauses.
-      if (timeout_ms > 0 && !keys_left() && report_.keys < limit_ && pick(40) == 0) {
+      // Now and then a key typed while the program writes or pauses: from
+      // a stream of its own, fixed for each wait for a key and only in the
+      // first few timed waits after it, so that a wait on the recovery
+      // writer, which real time decides, leaves the keys as the seed has them.
+      if (timeout_ms > 0 && timed_waits_ < 8 && !keys_left() && report_.keys < limit_ &&
+          pick(during_rng_, 40) == 0) {
         static const Key during[] = {Key::chr(key::esc), Key::chr(' '), Key::chr(key::ctrl_s),
                                      Key::ext(key::alt_p), Key::chr(key::enter)};
-        key_at(now + pick(static_cast<unsigned>(timeout_ms) + 1), during[pick(5)]);
+        key_at(now + pick(during_rng_, static_cast<unsigned>(timeout_ms) + 1), during[pick(during_rng_, 5)]);
         count(1);
       }
+      // A long run of waits may be the program waiting on a thread of its
+      // own (the recovery writer): give that real time, or the fake clock
+      // would race through the watchdog's half hour.
+      if (timeout_ms > 0 && ++timed_waits_ > 100) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       std::optional<Key> k = ScriptedTerminal::read(timeout_ms);
       if (k) note(*k);
       return k;
     }
     polls_ = 0;
+    timed_waits_ = 0;
+    during_rng_.seed(seed_ + static_cast<unsigned>(++waits_for_key_) * 2654435761u);
     last_key_ms_ = now;
     std::vector<int>().swap(waits);  // the scripted terminal's own log
     if (!keys_left()) plan();
@@ -130,7 +169,10 @@ class SoakTerminal : public ScriptedTerminal {
   }
 
  private:
-  unsigned pick(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(rng_); }
+  static unsigned pick(std::mt19937& rng, unsigned n) {
+    return std::uniform_int_distribution<unsigned>(0, n - 1)(rng);
+  }
+  unsigned pick(unsigned n) { return pick(rng_, n); }
   void count(long n) { report_.keys += n; }
   void note(const Key& k) {
     recent_[recent_at_] = k;
@@ -150,6 +192,7 @@ class SoakTerminal : public ScriptedTerminal {
     const Place p = place_of(last_shown);
     ++report_.keys_by_screen[place_names[static_cast<std::size_t>(p)]];
     if (p == Place::menu) at_menu();
+    if (warm_up_at_ < warm_up_.size()) return push(warm_up_[warm_up_at_++]);
     if (report_.keys >= limit_) return way_back(p);
     if (pick(20) == 0) return any_key();
     switch (p) {
@@ -328,9 +371,15 @@ class SoakTerminal : public ScriptedTerminal {
   }
 
   std::mt19937 rng_;
+  unsigned seed_;
+  std::mt19937 during_rng_;  // keys typed during timed waits
+  long waits_for_key_ = 0;
   long limit_;
   SoakReport& report_;
   long polls_ = 0;
+  int timed_waits_ = 0;  // in a row, since the last wait for a key
+  std::vector<Key> warm_up_;
+  std::size_t warm_up_at_ = 0;
   std::int64_t last_key_ms_ = 0;
   int way_back_ = 0;
   std::array<std::pair<long, long long>, 32> marks_{};  // layout of the windows, heap at its first count

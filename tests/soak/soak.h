@@ -4,7 +4,7 @@
 // at the menu, food abbreviations at the food prompts, group letters, text,
 // cursor and block keys, undo, redo and pastes in the editor, Alt-F1 and a
 // digit for its user menu, Esc, Enter, Space, F-keys, Ctrl-S and Alt-P
-// anywhere. When the program
+// anywhere. The first keys go once through every section. When the program
 // ends (choice 6) it is started again. After the last key it is led back to
 // the main menu.
 //
@@ -13,7 +13,9 @@
 // menu must stay within a page of what it was at the first main menu after
 // the first hundred keys, to the end (counted with the printer and log echo
 // off, and for each layout of the windows apart: the colours decide which
-// windows have frames, and so the size of their buffers).
+// windows have frames, and so the size of their buffers). The page holds
+// where the count is exact, under AddressSanitizer; glibc's count, which
+// takes what another thread keeps cached for reuse as in use, gets 64.
 #pragma once
 
 #include <cstdint>
