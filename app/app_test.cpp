@@ -13,8 +13,8 @@
 #include "tests/support/heap_use.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/text_area.h"
-#include "tests/support/work_dir.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ using platform::RuntimeError;
 using testing_support::heap_in_use;
 using testing_support::rows_match;
 using testing_support::ScriptedTerminal;
-using testing_support::WorkDir;
+using testing_support::TempDir;
 namespace key = platform::key;
 
 const std::vector<std::string> menu_screen = {
@@ -58,7 +58,7 @@ const std::vector<std::string> menu_screen = {
 // A working directory with the files of data/, a scripted terminal and a
 // console on it.
 struct Rig {
-  WorkDir dir;
+  TempDir dir;
   ScriptedTerminal term;
   platform::Console con{term};
   Rig() { dir.copy_data(); }
@@ -478,12 +478,11 @@ TEST(MenuLoop, ARunTimeErrorInASectionIsReportedThenTheMenuIsDrawnAfresh) {
 
 TEST(MenuLoop, TheEchoErrorHandlerIsTheFacilityReport) {
   Rig r;
-  ::setenv("NUTRIMIX_LOG_FILE", (r.dir.path() / "no such dir" / "log").c_str(), 1);
+  r.dir.set_env("NUTRIMIX_LOG_FILE", (r.dir.path() / "no such dir" / "log").string());
   r.term.record_shows = true;
   r.term.key(Key::ext(key::alt_p)).key(Key::ext(key::down)).key(testing_support::enter());
   r.term.key(testing_support::esc()).type(" ");  // the report comes once the switch is closed
   r.run_until_waiting();
-  ::unsetenv("NUTRIMIX_LOG_FILE");
   bool shown = false;
   for (const auto& s : r.term.shown)
     shown =
@@ -537,7 +536,7 @@ TEST(MenuLoop, AThousandPassesThroughSectionsLeaveNothingBehind) {
 
 TEST(MenuLoop, AThousandPassesThroughTheProgramsOwnSectionsLeaveTheHeapFlat) {
   Rig r;
-  ::setenv("NUTRIMIX_GRAPHICS_ADAPTER", "none", 1);  // Graph Foods ends in error 1702
+  r.dir.set_env("NUTRIMIX_GRAPHICS_ADAPTER", "none");  // Graph Foods ends in error 1702
   // One round, eight passes: List Foods, Determine Foods, Graph Foods and
   // the Pantry left with Esc, the instructions with 'e', the colour page
   // (which rebuilds every window), a whole Determine Foods search, Graph
@@ -564,7 +563,6 @@ TEST(MenuLoop, AThousandPassesThroughTheProgramsOwnSectionsLeaveTheHeapFlat) {
   const std::size_t early = ten_rounds();
   std::size_t late = 0;
   for (int k = 0; k < 11; ++k) late = ten_rounds();
-  ::unsetenv("NUTRIMIX_GRAPHICS_ADAPTER");
   EXPECT_EQ(window_count(r.con), 20);
   // The sanitizer counts exactly: one byte a pass would show over the 880
   // passes between the two counts. malloc's counters also hold its caches

@@ -17,11 +17,6 @@ namespace fs = std::filesystem;
 using app::HomeEnvironment;
 using testing_support::TempDir;
 
-fs::path data_dir() {
-  const char* env = std::getenv("NUTRIMIX_DATA");
-  return (env && *env) ? fs::path(env) : fs::path(__FILE__).parent_path().parent_path() / "data";
-}
-
 std::string read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -90,14 +85,16 @@ TEST_F(HomeTest, PantryDirectoryByTheRule) {
 TEST_F(HomeTest, NewDirectoryMadeWithItsParentsAndFilledFromTheFirstWholeSource) {
   fs::path partial = tmp_.path() / "partial";
   fs::create_directory(partial);
-  fs::copy_file(data_dir() / "colorcfg.dat", partial / "colorcfg.dat");
+  fs::copy_file(TempDir::data_dir() / "colorcfg.dat", partial / "colorcfg.dat");
   fs::path dir = tmp_.path() / "home/.local/share/nutrimix";
   std::string error;
-  ASSERT_TRUE(app::prepare_pantry_dir(dir, {tmp_.path() / "absent", partial, data_dir()}, error)) << error;
+  ASSERT_TRUE(app::prepare_pantry_dir(dir, {tmp_.path() / "absent", partial, TempDir::data_dir()}, error))
+      << error;
   for (const fs::path& d : {dir, dir.parent_path(), dir.parent_path().parent_path()})
     EXPECT_EQ(fs::status(d).permissions(), fs::perms::owner_all) << d;
   EXPECT_EQ(names_in(dir), all_defaults);  // nothing left of the temporary copies
-  for (const std::string& name : all_defaults) EXPECT_EQ(read(dir / name), read(data_dir() / name)) << name;
+  for (const std::string& name : all_defaults)
+    EXPECT_EQ(read(dir / name), read(TempDir::data_dir() / name)) << name;
   EXPECT_TRUE(app::is_set_up(dir));
 }
 
@@ -106,7 +103,7 @@ TEST_F(HomeTest, ExistingFilesAreKeptAndASetUpDirectoryLeftAlone) {
   fs::create_directory(dir);
   std::ofstream(dir / "info") << "my own notes\n";
   std::string error;
-  ASSERT_TRUE(app::prepare_pantry_dir(dir, {data_dir()}, error)) << error;
+  ASSERT_TRUE(app::prepare_pantry_dir(dir, {TempDir::data_dir()}, error)) << error;
   EXPECT_EQ(read(dir / "info"), "my own notes\n");
   EXPECT_EQ(names_in(dir), all_defaults);
 
@@ -114,7 +111,7 @@ TEST_F(HomeTest, ExistingFilesAreKeptAndASetUpDirectoryLeftAlone) {
   // it is not put back.
   fs::remove(dir / "colorcfg.dat");
   fs::remove(dir / "food.hlp");
-  ASSERT_TRUE(app::prepare_pantry_dir(dir, {data_dir()}, error)) << error;
+  ASSERT_TRUE(app::prepare_pantry_dir(dir, {TempDir::data_dir()}, error)) << error;
   EXPECT_FALSE(fs::exists(dir / "colorcfg.dat"));
   EXPECT_FALSE(fs::exists(dir / "food.hlp"));
 }
@@ -134,8 +131,11 @@ TEST_F(HomeTest, FailuresNameThePathsAndMakeNothing) {
        tmp_.path() / "new",
        {none1, none2},
        {(tmp_.path() / "new").string(), none1.string() + " or " + none2.string()}},
-      {"under a file", file / "nutrimix", {data_dir()}, {(file / "nutrimix").string(), "Not a directory"}},
-      {"is a file", file, {data_dir()}, {file.string(), "is not a directory"}},
+      {"under a file",
+       file / "nutrimix",
+       {TempDir::data_dir()},
+       {(file / "nutrimix").string(), "Not a directory"}},
+      {"is a file", file, {TempDir::data_dir()}, {file.string(), "is not a directory"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -168,8 +168,8 @@ TEST_F(HomeTest, EnteringThePantryDirectory) {
   fs::create_directory(cwd);
   std::ofstream(cwd / "headcfg.dat") << "x\n";
   fs::path pantry = tmp_.path() / "pantry";
-  ::setenv("NUTRIMIX_HOME", pantry.c_str(), 1);
-  ::setenv("NUTRIMIX_LOG_FILE", "session.log", 1);
+  tmp_.set_env("NUTRIMIX_HOME", pantry.string());
+  tmp_.set_env("NUTRIMIX_LOG_FILE", "session.log");
   fs::current_path(cwd);
   std::string error;
   EXPECT_TRUE(app::enter_pantry_dir(error)) << error;
@@ -180,8 +180,6 @@ TEST_F(HomeTest, EnteringThePantryDirectory) {
   bool entered = app::enter_pantry_dir(error);
   fs::path now = fs::current_path();
   fs::current_path(before);
-  ::unsetenv("NUTRIMIX_HOME");
-  ::unsetenv("NUTRIMIX_LOG_FILE");
   for (const fs::path& d : app::default_dirs(fs::read_symlink("/proc/self/exe")))
     if (fs::exists(d / "info")) GTEST_SKIP() << "defaults installed on this machine in " << d;
   EXPECT_FALSE(entered);

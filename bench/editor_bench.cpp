@@ -8,7 +8,10 @@
 // Then, each repeated and given as min / median / max:
 //   long   a typed key at the end of a 20 MB line and at the end of a short
 //          line of the same text, and the ratio of the two;
+//   wrap   the same with word wrap on (Ctrl-K O), and Down through the
+//          rows at the end of the 20 MB line;
 //   undo   F7 on a 10 MiB block, Ctrl-Z, Ctrl-Y and Ctrl-Z again;
+//   search F3 with case folding to the last line of 100 MiB;
 //   f10    F10 and the save after one typed key on 100 MiB, time and peak
 //          memory, beside vim -u NONE -N doing the same with :w;
 //   esc    Esc and the stored position on an unchanged 100 MiB file;
@@ -296,8 +299,8 @@ std::vector<Clock::time_point> timed_run(std::string text, const std::vector<Key
 }
 
 // A typed key at the end of a 20 MB line against one at the end of a short
-// line of the same text.
-void long_line(int runs) {
+// line of the same text; with wrap, shown over rows.
+void long_line(int runs, bool wrap) {
   std::string text = "20   \r\n";
   text += "a short line\r\n";
   const char* words[] = {"beans ", "rice ", "tofu\t", "milk ", "cheese ", "wheat ", "corn "};
@@ -305,10 +308,12 @@ void long_line(int runs) {
   text += "\r\nthe end\r\n";
   const int typed = 40;
   std::vector<double> at_short, at_long, ratios;
-  std::printf("a typed key at a line's end, the %zu-byte text:\n", text.size());
+  std::printf("a typed key at a line's end, the %zu-byte text%s:\n", text.size(),
+              wrap ? ", word wrap on" : "");
   for (int r = 0; r < runs; ++r) {
     for (int where = 0; where < 2; ++where) {
       std::vector<Key> keys = {Key::ext(key::ctrl_home), Key::ext(key::down)};
+      if (wrap) keys.insert(keys.begin(), {Key::chr(11), Key::chr('o')});
       if (where == 1) keys.push_back(Key::ext(key::down));
       keys.push_back(Key::ext(key::end));
       std::size_t first = keys.size();
@@ -326,6 +331,24 @@ void long_line(int runs) {
   print_spread("key at the end of a short line", at_short, "us");
   print_spread("key at the end of the 20 MB line", at_long, "us");
   print_spread("ratio, 20 MB line / short line", ratios, "");
+}
+
+// F3 over 100 MiB to a word that only the last line holds, in capitals:
+// the search with case folding and the repaint of the place found.
+void search_100(int runs) {
+  const std::string text = make_text(100) + "CR\xC3\x88ME at the end\r\n";
+  std::vector<double> ms;
+  std::printf("F3 to the last line of a 100 MiB text:\n");
+  for (int r = 0; r < runs; ++r) {
+    std::vector<Key> keys = {Key::ext(key::f(3))};
+    for (char32_t c : std::u32string(U"cr\u00E8me")) keys.push_back(Key::chr(c));
+    keys.push_back(Key::chr(key::enter));
+    const std::size_t enter = keys.size() - 1;
+    keys.push_back(Key::chr(key::esc));
+    auto waits = timed_run(text, keys);
+    ms.push_back(ms_between(waits[enter], waits[enter + 1]));
+  }
+  print_spread("F3 \"cr\u00E8me\" to the end", ms, "ms");
 }
 
 // F7 on a 10 MiB block of a 20 MiB text, then Ctrl-Z, Ctrl-Y and Ctrl-Z.
@@ -426,8 +449,9 @@ void quit_100(const std::string& path, int runs) {
     std::string got = in_child(
         [&](std::FILE* out) {
           BenchTerminal term;
+          auto read_as = platform::identity_of(path);
           platform::EditorResult res = edit(read_file(path), term, {Key::chr(key::esc)});
-          pantry::store_position(path, res.position);
+          if (read_as) pantry::store_position(path, res.position, *read_as);
           std::fprintf(out, "%f", ms_between(term.waits.back(), Clock::now()));
         },
         peak);
@@ -494,8 +518,10 @@ int main(int argc, char** argv) {
     std::printf("keystrokes (each followed by a full redraw):\n");
     for (std::size_t i = 0; i < sizes.size(); ++i) keystrokes(paths[i], sizes[i]);
   }
-  if (want("long")) long_line(11);
+  if (want("long")) long_line(11, false);
+  if (want("wrap")) long_line(11, true);
   if (want("undo")) undo_block(11);
+  if (want("search")) search_100(7);
   if (want("f10")) save_100(paths[2], 7);
   if (want("esc")) quit_100(paths[2], 11);
   if (want("hook")) hook_100(paths[2], 5);

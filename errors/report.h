@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/console.h"
 
@@ -35,5 +36,17 @@ bool guarded_run(platform::Console& con, const std::function<void()>& fn);
 // itself through one of them. Returns an id for remove_report_cleanup.
 int add_report_cleanup(std::function<void()> fn);
 void remove_report_cleanup(int id);
+
+// A report cleanup for as long as the object lives, however the scope ends.
+class ReportCleanup {
+ public:
+  explicit ReportCleanup(std::function<void()> fn) : id_(add_report_cleanup(std::move(fn))) {}
+  ~ReportCleanup() { remove_report_cleanup(id_); }
+  ReportCleanup(const ReportCleanup&) = delete;
+  ReportCleanup& operator=(const ReportCleanup&) = delete;
+
+ private:
+  int id_;
+};
 
 }  // namespace errors

@@ -5,16 +5,16 @@
 #include "platform/error.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/text_area.h"
-#include "tests/support/work_dir.h"
 
 namespace {
 
 using platform::Key;
 using platform::RuntimeError;
 using testing_support::ScriptedTerminal;
+using testing_support::TempDir;
 using testing_support::text_area;
-using testing_support::WorkDir;
 namespace key = platform::key;
 
 const char* const sample_file =
@@ -31,7 +31,7 @@ const char* const sample_file =
     "#\n";
 
 TEST(MessageLookup, TheFourOutcomesAndTheDigitsMustEndTheNumber) {
-  WorkDir dir;
+  TempDir dir;
   dir.put("ERRMSG.ERR", sample_file);
   struct Case {
     int number;
@@ -58,7 +58,7 @@ TEST(MessageLookup, TheFourOutcomesAndTheDigitsMustEndTheNumber) {
 }
 
 TEST(MessageLookup, TheShippedFileExplainsEveryNumberThePlatformRaises) {
-  WorkDir dir;
+  TempDir dir;
   dir.copy_data();
   namespace err = platform::err;
   std::vector<int> numbers = {
@@ -132,7 +132,7 @@ TEST(ErrorReport, FullFormWithTheFilePresentAbsentOrLackingTheNumber) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WorkDir dir;
+    TempDir dir;
     if (c.file) dir.put("ERRMSG.ERR", c.file);
     Rig r;
     platform::Screen s = report_screen(r, 7002);
@@ -148,7 +148,7 @@ TEST(ErrorReport, FullFormWithTheFilePresentAbsentOrLackingTheNumber) {
 }
 
 TEST(ErrorReport, ClearsTheInterruptedWindowAndRemovesWindows26And25) {
-  WorkDir dir;
+  TempDir dir;
   auto interrupted_screen = [](Rig& r) {
     r.con.make_window({10, 0x1E, 0x1B, " MAIN ", 0, 0, 25, 80});
     r.con.write("under the report");
@@ -172,7 +172,7 @@ TEST(ErrorReport, ClearsTheInterruptedWindowAndRemovesWindows26And25) {
 }
 
 TEST(ErrorReport, CtrlZGivesTheShortFormInAFreshWindow) {
-  WorkDir dir;
+  TempDir dir;
   dir.put("ERRMSG.ERR", sample_file);
   Rig r;
   r.term.key(Key::chr(key::ctrl_z));
@@ -221,7 +221,7 @@ TEST(ErrorReport, NumberZeroEndsTheProgramWithoutAReport) {
 }
 
 TEST(FacilityErrorReport, SmallWindowThenBackToTheFacilitysWindow) {
-  WorkDir dir;
+  TempDir dir;
   dir.put("ERRMSG.ERR", sample_file);
   Rig r;
   r.con.make_window({20, 0x1E, 0, "", 4, 1, 19, 78});
@@ -247,13 +247,13 @@ TEST(FacilityErrorReport, SmallWindowThenBackToTheFacilitysWindow) {
 }
 
 TEST(FacilityErrorReport, UnderTheFullReportItKeepsThatReportIntact) {
-  WorkDir dir;
+  TempDir dir;
   Rig r;
   r.con.make_window({10, 0x1E, 0x1B, "", 0, 0, 25, 80});
   // The echo fails while the full report waits for its key.
   r.term.key(Key::chr('x'));
   bool nested_done = false;
-  int id = errors::add_report_cleanup([&] {
+  errors::ReportCleanup nested([&] {
     if (nested_done) return;
     nested_done = true;
     platform::Screen before = r.con.screen();
@@ -264,28 +264,28 @@ TEST(FacilityErrorReport, UnderTheFullReportItKeepsThatReportIntact) {
   });
   r.term.type(" ");
   errors::error_report(r.con, 7002);
-  errors::remove_report_cleanup(id);
   EXPECT_TRUE(nested_done);
   EXPECT_FALSE(r.con.exists(26));
 }
 
 TEST(ReportCleanups, BothReportsRunThemUntilRemoved) {
-  WorkDir dir;
+  TempDir dir;
   Rig r;
   int runs = 0;
-  int id = errors::add_report_cleanup([&] { ++runs; });
-  r.term.type("  ");
-  errors::error_report(r.con, 7002);
-  errors::facility_error_report(r.con, 7002);
-  EXPECT_EQ(runs, 2);
-  errors::remove_report_cleanup(id);
+  {
+    errors::ReportCleanup counting([&] { ++runs; });
+    r.term.type("  ");
+    errors::error_report(r.con, 7002);
+    errors::facility_error_report(r.con, 7002);
+    EXPECT_EQ(runs, 2);
+  }
   r.term.type(" ");
   errors::error_report(r.con, 7002);
   EXPECT_EQ(runs, 2);
 }
 
 TEST(GuardedRun, OnlyRunTimeErrorsAreCaughtAndReported) {
-  WorkDir dir;
+  TempDir dir;
   dir.put("ERRMSG.ERR", sample_file);
   Rig r;
   EXPECT_TRUE(errors::guarded_run(r.con, [] {}));
@@ -302,9 +302,9 @@ TEST(GuardedRun, OnlyRunTimeErrorsAreCaughtAndReported) {
 }
 
 TEST(GuardedRun, AnErrorWhileReportingEndsWithItsLowByte) {
-  WorkDir dir;
+  TempDir dir;
   Rig r;
-  int id = errors::add_report_cleanup([] { throw RuntimeError(platform::err::access_denied); });
+  errors::ReportCleanup failing([] { throw RuntimeError(platform::err::access_denied); });
   try {
     errors::guarded_run(r.con, [] { throw RuntimeError(7002); });
     FAIL() << "the program did not end";
@@ -312,7 +312,6 @@ TEST(GuardedRun, AnErrorWhileReportingEndsWithItsLowByte) {
     EXPECT_EQ(e.status, 7005 & 0xFF);
     EXPECT_EQ(e.notice, "nutrimix: run-time error 7005 while reporting an error");
   }
-  errors::remove_report_cleanup(id);
 }
 
 }  // namespace

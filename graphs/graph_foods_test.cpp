@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "platform/prompts.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -288,9 +288,8 @@ Png read_png(const std::string& path) {
 
 TEST(GraphFoods, APageIsSavedAsAPngNamedByItsFoods) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("nutrimix-graphs-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  testing_support::TempDir tmp(false);
+  const fs::path dir = tmp.path();
   Rig r;
   r.settings.png_dir = dir.string();
   r.term.type(entry("rye", "nav")).type("e").key(testing_support::esc()).key(testing_support::esc());
@@ -299,7 +298,6 @@ TEST(GraphFoods, APageIsSavedAsAPngNamedByItsFoods) {
   for (const auto& f : fs::directory_iterator(dir)) names.push_back(f.path().filename().string());
   ASSERT_EQ(names, std::vector<std::string>{"tuna_rye_navy_beans.png"});
   Png png = read_png((dir / names[0]).string());
-  fs::remove_all(dir);
   ASSERT_EQ(png.width, 640);
   ASSERT_EQ(png.height, 480);
   // Calories 613 of 2025: the bar's top at row 287. Its set rows take the

@@ -23,11 +23,13 @@ struct DrawnPage {
   platform::Screen screen;
   gfx::Graphics g{screen, nullptr, gfx::Settings{}};
 
-  DrawnPage(std::string_view first, std::string_view second, std::string_view third) {
+  DrawnPage(std::string_view first, std::string_view second, std::string_view third)
+      : DrawnPage(graph_page_of(food_named(first), food_named(second), food_named(third),
+                                analysis::pair_totals(food_named(first), food_named(second)))) {}
+  explicit DrawnPage(const graphs::GraphPage& page) {
     g.start(gfx::adapter::vga, gfx::highest_mode(gfx::adapter::vga), "");
     graphs::apply_graph_colours(g, gfx::adapter::vga);
-    food::FoodFigures f = food_named(first), s = food_named(second);
-    draw_graph_page(g, graph_page_of(f, s, food_named(third), analysis::pair_totals(f, s)));
+    draw_graph_page(g, page);
   }
 
   template <typename T>
@@ -70,8 +72,15 @@ TEST(GraphPage, RyeNavyBeansAndTofuDrawEveryStepInOrderAtItsPlace) {
       gfx::Text{56, 460, "  PRESS 'e' TO END; RETURN KEY TO CONTINUE GRAPHS", cyan},
   };
   EXPECT_EQ(p.g.page().items, want);
-  // The protein bar's top is Y75 - (18 / 45) * H.
-  EXPECT_EQ(p.items<gfx::Bar>()[4].top, graphs::round_half_up(359.25 - 18.0 / 45 * 239.5));
+  // On the page, the protein bar's front ends in its outline on row 263
+  // (Y75 - 18 / 45 * H = 263.45); above it, inside the top face, is the
+  // background.
+  gfx::Raster r = gfx::rasterise(p.g.page());
+  for (int x = 515; x < 576; ++x) {
+    EXPECT_EQ(r.at(x, 263), cyan) << x;
+    EXPECT_EQ(r.ink_at(x, 263), gfx::Ink::stroke) << x;
+    EXPECT_EQ(r.at(x, 262), gfx::color::blue) << x;
+  }
 }
 
 TEST(GraphPage, ABarAbove150PercentIsCutAtTheTopOfThePage) {
@@ -87,8 +96,15 @@ TEST(GraphPage, ABarAbove150PercentIsCutAtTheTopOfThePage) {
     EXPECT_EQ(r.ink_at(x, 0), gfx::Ink::fill) << x;
     EXPECT_EQ(r.at(x, 1), gfx::color::blue) << x;
   }
-  // 150 % of any requirement reaches exactly the top edge.
-  EXPECT_EQ(graphs::round_half_up(359.25 - 1.5 * 239.5), 0);
+  // 150 % of a requirement reaches exactly the top edge: its outline is
+  // the page's first row.
+  DrawnPage full({0.0, {0, 0, 0, 337.5, 0}, "", "", ""});
+  EXPECT_EQ(full.items<gfx::Bar>()[2].top, 0);
+  gfx::Raster top = gfx::rasterise(full.g.page());
+  for (int x = 291; x < 360; ++x) {
+    EXPECT_EQ(top.at(x, 0), gfx::color::cyan) << x;
+    EXPECT_EQ(top.ink_at(x, 0), gfx::Ink::stroke) << x;
+  }
 }
 
 TEST(GraphPage, APerfectBalanceGivesAProteinBarWithoutDepth) {

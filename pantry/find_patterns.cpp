@@ -23,15 +23,6 @@ std::optional<long> ask_count(platform::Console& con) {
   return *n;
 }
 
-// Takes the report cleanup away again however the run ends.
-struct ReportCleanup {
-  explicit ReportCleanup(int id) : id(id) {}
-  ~ReportCleanup() { errors::remove_report_cleanup(id); }
-  ReportCleanup(const ReportCleanup&) = delete;
-  ReportCleanup& operator=(const ReportCleanup&) = delete;
-  int id;
-};
-
 }  // namespace
 
 void find_patterns(platform::Console& con, const platform::UserMenuRequest& req) {
@@ -58,7 +49,7 @@ void find_patterns(platform::Console& con, const platform::UserMenuRequest& req)
     std::optional<platform::File> old;
     if (platform::identity_of("pattern")) old.emplace("pattern", platform::File::Mode::read);
     platform::AtomicFile out("pattern");
-    ReportCleanup cleanup(errors::add_report_cleanup([&out] { out.discard(); }));
+    errors::ReportCleanup cleanup([&out] { out.discard(); });
     if (old) {
       out.copy_from(old->descriptor(), "pattern");
       old->close();

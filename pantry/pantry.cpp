@@ -59,7 +59,16 @@ std::string recovery_path(const std::string& full_name) {
   return dir + "." + base + ".recover";
 }
 
-void pantry_pass(platform::Console& con, const MenuActions& actions) {
+void leave_out_position_line(const std::string& name, std::string& text) {
+  if (platform::base_name(name).find('.') != std::string::npos) return;  // not a Pantry file
+  std::size_t nl = text.find('\n');
+  std::string_view first = std::string_view(text).substr(0, nl);
+  if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+  if (!is_position_line(first)) return;
+  text.erase(0, nl == std::string::npos ? text.size() : nl + 1);
+}
+
+void pantry_pass(platform::Console& con, const MenuActions& actions, std::string& last) {
   con.bring_to_front(pantry_window);
   con.clear();
   con.newline();
@@ -70,8 +79,10 @@ void pantry_pass(platform::Console& con, const MenuActions& actions) {
   list.directory = "";
   list.pattern = "*.";
   list.allow_new = true;
+  list.initial = last;
   auto chosen = platform::select_file(con, list);
   if (!chosen) throw platform::ReturnToMenu{};
+  last = platform::base_name(*chosen);
   const std::string full = full_name_of(*chosen);
 
   std::string text;
@@ -129,6 +140,17 @@ void pantry_pass(platform::Console& con, const MenuActions& actions) {
       if (now && *now == read_as) return {};
       return std::string(changed_on_disk_question);
     };
+    // Ctrl-K S: the same save as F10's, and the edit goes on with the file
+    // as it is now.
+    call.save = [&](std::string saving, long position) {
+      PositionChange c = position_change(saving, position);
+      store_text(full, saving, position);
+      if (auto now = platform::identity_of(full)) read_as = *now;
+      recovery.remove();
+      return platform::EditorCall::Saved{c.replace, std::move(c.text)};
+    };
+    call.reading_in = leave_out_position_line;
+    call.options_file = std::string(editor_options_file);
     return platform::run_editor(con, std::move(call));
   };
   platform::EditorResult result = edit(std::move(text), start, kept.text.has_value(), kept.text.has_value());
@@ -154,7 +176,8 @@ void pantry_pass(platform::Console& con, const MenuActions& actions) {
 }
 
 void run_pantry(platform::Console& con, const MenuActions& actions) {
-  for (;;) pantry_pass(con, actions);
+  std::string last;
+  for (;;) pantry_pass(con, actions, last);
 }
 
 }  // namespace pantry

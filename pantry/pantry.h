@@ -28,7 +28,15 @@ std::string recovery_path(const std::string& full_name);
 // file is chosen; both end by throwing platform::ReturnToMenu.
 [[noreturn]] void run_pantry(platform::Console& con, const MenuActions& actions);
 
-// One pass; throws platform::ReturnToMenu where the Pantry ends.
-void pantry_pass(platform::Console& con, const MenuActions& actions);
+// One pass; throws platform::ReturnToMenu where the Pantry ends. last: the
+// name the file list chooses first, and then the name of the file edited.
+void pantry_pass(platform::Console& con, const MenuActions& actions, std::string& last);
+
+// The position line of a Pantry file read in by Ctrl-K R is left out: it
+// belongs to that file, not to the text it goes into.
+void leave_out_position_line(const std::string& name, std::string& text);
+
+// Where the editor keeps its options: beside colorcfg.dat.
+inline constexpr std::string_view editor_options_file = "editor.cfg";
 
 }  // namespace pantry

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "pantry/find_patterns.h"
+#include "pantry/store.h"
 #include "platform/error.h"
 #include "platform/visible_text.h"
 #include "tests/support/file_faults.h"
@@ -51,11 +52,7 @@ struct Rig {
   pantry::MenuActions actions;
 
   Rig() {
-    const char* env = std::getenv("NUTRIMIX_DATA");
-    std::filesystem::path data = (env && *env)
-                                     ? std::filesystem::path(env)
-                                     : std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
-    std::filesystem::copy_file(data / "ERRMSG.ERR", dir.path() / "ERRMSG.ERR");
+    std::filesystem::copy_file(TempDir::data_dir() / "ERRMSG.ERR", dir.path() / "ERRMSG.ERR");
     con.make_window({10, 0x17, 0x1F, " PLATEWISE ", 0, 0, 25, 80});
     con.make_window({13, 0x17, 0x1F, "THE PANTRY", 0, 0, 24, 80});
     con.make_window({14, 0x1E, 0x1F, " DIRECTORY ", 4, 9, 17, 62});
@@ -70,7 +67,8 @@ struct Rig {
     con.make_window({20, 0x17, 0, "", 4, 1, 19, 78});
   }
   std::string full(const std::string& name) const { return dir / name; }
-  void pass() { pantry::pantry_pass(con, actions); }
+  std::string last;
+  void pass() { pantry::pantry_pass(con, actions, last); }
   const platform::Screen& pass_until_keys_run_out() {
     EXPECT_THROW(pass(), testing_support::ScriptExhausted);
     return term.last_shown;
@@ -181,10 +179,16 @@ TEST(PantryPass, HeadingsByTheKeywordTable) {
 // saved shows where that was in the rest of the file.
 TEST(PantryPass, StartPositions) {
   const std::string body = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n";
+  // A first line that is not a position line stays, under a new one; a
+  // number in it still gives the start, as it always did.
   struct Case {
     std::string first;
     std::size_t marker_in_body;
-  } cases[] = {{"20   ", 20 - 7}, {"Shopping", 20 - 10}, {"  57", 57 - 6}, {"12abc", 20 - 7}};
+    bool kept;
+  } cases[] = {
+      {"20   ", 20 - 7, false}, {"57   ", 57 - 7, false}, {"Shopping", 20 - 10, true}, {"  57", 57 - 6, true},
+      {"12abc", 20 - 7, true},  {"12", 12 - 4, true},     {"57  ", 57 - 6, true},
+  };
   for (const auto& c : cases) {
     Rig r;
     r.dir.put("file", c.first + "\r\n" + body);
@@ -193,8 +197,10 @@ TEST(PantryPass, StartPositions) {
     std::string saved = r.dir.get("file");
     std::string want_body = body;
     want_body.insert(c.marker_in_body, "|");
+    if (c.kept) want_body = c.first + "\r\n" + want_body;
     ASSERT_GE(saved.size(), want_body.size());
     EXPECT_EQ(saved.substr(saved.size() - want_body.size()), want_body) << c.first;
+    EXPECT_TRUE(pantry::is_position_line(saved.substr(0, saved.find_first_of("\r\n")))) << c.first;
   }
 }
 
@@ -354,25 +360,21 @@ TEST(PantryFaults, AFailedRenameLeavesTheOldFile) {
   Rig r;
   const std::string old = "20      \r\nold text\r\n";
   r.dir.put("info", old);
-  auto chattr = [&](const char* how, const std::string& name) {
-    return std::system(("chattr " + std::string(how) + " " + r.full(name) + " 2>/dev/null").c_str()) == 0;
-  };
   // An immutable file cannot be replaced, not even by root.
   r.dir.put("probe", "");
-  if (!chattr("+i", "probe")) GTEST_SKIP() << "no immutable files here";
-  chattr("-i", "probe");
+  if (!TempDir::set_immutable(r.full("probe"))) GTEST_SKIP() << "no immutable files here";
+  TempDir::set_immutable(r.full("probe"), false);
   r.dir.remove("probe");
   std::string at_check;
-  r.actions[0] = [&](platform::Console&, const UserMenuRequest&) { chattr("+i", "info"); };
+  r.actions[0] = [&](platform::Console&, const UserMenuRequest&) { TempDir::set_immutable(r.full("info")); };
   r.actions[1] = [&](platform::Console&, const UserMenuRequest&) {
     at_check = r.dir.get("info");
-    chattr("-i", "info");
+    TempDir::set_immutable(r.full("info"), false);
   };
   r.term.type("info\r").type("NEW").key(ext(key::alt_f1)).type("1");
   r.term.key(fkey(10)).type(" ");  // the save fails: the report, then the editor
   r.term.key(ext(key::alt_f1)).type("2").key(fkey(10));
   r.pass();
-  chattr("-i", "info");
   EXPECT_EQ(at_check, old);
   EXPECT_EQ(r.dir.get("info"), "23      \r\nold text\r\nNEW");
 }
@@ -581,3 +583,75 @@ TEST(PantryPass, AFifoIsRefusedAndTheListGoesOn) {
 }
 
 }  // namespace
+
+namespace second_round {
+
+const Key ctrl_k = Key::chr(11);
+
+// Ctrl-K S is F10's save without the end: the file holds the text and its
+// position line at once, the edit goes on, and the next save does not take
+// the file it wrote for someone else's change.
+TEST(PantryPass, CtrlKSSavesAndEditingGoesOn) {
+  Rig r;
+  r.dir.put("info", "7    \r\nbeans\r\n");
+  std::string on_disk, in_editor;
+  r.actions[1] = [&](platform::Console&, const UserMenuRequest& q) {
+    on_disk = r.dir.get("info");
+    in_editor = q.text.str();
+  };
+  r.term.type("info\r").type("dry ").key(ctrl_k).type("s").key(ext(key::alt_f1)).type("2");
+  r.term.type("x").key(ctrl_k).type("S").type("y").key(fkey(10));
+  r.pass();
+  EXPECT_EQ(on_disk, "11    \ndry beans\r\n");
+  EXPECT_EQ(in_editor, on_disk);
+  EXPECT_EQ(r.dir.get("info"), "13    \ndry xybeans\r\n");  // no question at the second save or at F10
+  EXPECT_FALSE(r.dir.has(".info.recover"));
+
+  // A change on disk is asked about as at F10; n saves nothing.
+  Rig other;
+  other.dir.put("info", "7    \r\nbeans\r\n");
+  other.actions[0] = [&](platform::Console&, const UserMenuRequest&) {
+    std::ofstream(other.dir.path() / "info", std::ios::app) << "theirs\r\n";
+  };
+  other.term.type("info\r").type("dry ").key(ext(key::alt_f1)).type("1").key(ctrl_k).type("s");
+  const auto& s = other.pass_until_keys_run_out();
+  EXPECT_EQ(row_at(s, 24, 0, 65), "The file changed on disk since it was opened. Overwrite it? (y/n)");
+  Rig no;
+  no.dir.put("info", "7    \r\nbeans\r\n");
+  no.actions[0] = [&](platform::Console&, const UserMenuRequest&) {
+    std::ofstream(no.dir.path() / "info", std::ios::app) << "theirs\r\n";
+  };
+  no.term.type("info\r").type("dry ").key(ext(key::alt_f1)).type("1").key(ctrl_k).type("sn").type("\x1by");
+  no.pass();
+  EXPECT_EQ(no.dir.get("info"), "7    \r\nbeans\r\ntheirs\r\n");
+}
+
+// The next pass's list starts on the file just edited, so Enter opens it again.
+TEST(PantryPass, TheFileListComesBackOnTheFileJustEdited) {
+  Rig r;
+  for (const char* n : {"info", "myrecipe", "shopping"}) r.dir.put(n, "7    \r\ntext\r\n");
+  r.term.type("shopping\r").key(fkey(10));
+  r.pass();
+  r.term.type("\r!").key(fkey(10));
+  r.pass();
+  EXPECT_EQ(r.dir.get("shopping"), "8    \r\n!text\r\n");
+  EXPECT_EQ(r.dir.get("info"), "7    \r\ntext\r\n");
+}
+
+// Ctrl-K R of a Pantry file leaves out its position line; a file with a
+// dot in its name, or a first line of the user's, comes in whole.
+TEST(PantryPass, CtrlKRLeavesOutAPantryFilesPositionLine) {
+  Rig r;
+  r.dir.put("info", "20   \r\n");
+  r.dir.put("other", "33      \r\nfrom other\r\n");
+  r.dir.put("notes.txt", "12   \r\nkept line\r\n");
+  r.dir.put("year", "2026\r\nplan\r\n");
+  r.term.type("info\r");
+  for (const char* name : {"year", "notes.txt", "other"}) r.term.key(ctrl_k).type("r").type(name).type("\r");
+  r.term.key(fkey(10));
+  r.pass();
+  std::string saved = r.dir.get("info");
+  EXPECT_EQ(saved.substr(saved.find('\n') + 1), "from other\r\n12   \r\nkept line\r\n2026\r\nplan\r\n");
+}
+
+}  // namespace second_round

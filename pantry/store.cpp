@@ -17,8 +17,9 @@ namespace {
 
 constexpr long default_position = 20;
 
-// A whole number with blanks around it, as wide as a long: positions in a
-// large file pass the 16-bit numbers of other lines.
+// A whole number with blanks around it: what the start position is read
+// from. As wide as a long: positions in a large file pass the 16-bit
+// numbers of other lines.
 bool whole_number(std::string_view s, long* value) {
   std::size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
@@ -38,8 +39,26 @@ bool whole_number(std::string_view s, long* value) {
   return true;
 }
 
-bool all_blank(std::string_view s) {
-  return s.find_first_not_of(' ') == std::string_view::npos;
+// A position line in the form this program writes it: a whole number and
+// at least three blanks, nothing else. A line that is only a number ("2026"
+// as a year) is the user's, and a store never writes over it.
+bool position_line(std::string_view s, long* value) {
+  std::size_t i = 0;
+  long v = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    if (i >= 18) return false;
+    v = v * 10 + (s[i] - '0');
+    ++i;
+  }
+  if (i == 0 || s.size() - i < 3 || s.find_first_not_of(' ', i) != std::string_view::npos) return false;
+  if (value) *value = v;
+  return true;
+}
+
+// A first line a store may write over: one of ours, or only blanks (the
+// place Find Patterns leaves for it in a new `pattern`), where no word is lost.
+bool ours(std::string_view line, long* value) {
+  return position_line(line, value) || line.find_first_not_of(' ') == std::string_view::npos;
 }
 
 std::string field(long position) {
@@ -76,6 +95,10 @@ std::optional<std::string> read_head(const std::string& path, const platform::Fi
 
 }  // namespace
 
+bool is_position_line(std::string_view line) {
+  return position_line(line, nullptr);
+}
+
 long start_position(std::string_view first_line) {
   long v = default_position;
   return whole_number(first_line, &v) ? v : default_position;
@@ -97,7 +120,7 @@ PositionChange position_change(std::string_view head, long position) {
   PositionChange c;
   c.position = position;
   std::string f = field(position);
-  if (whole_number(line, nullptr) || all_blank(line)) {
+  if (ours(line, nullptr)) {
     // Over the old number: the field, and blanks to the line's end so that
     // no digit of a longer old number is left. One character more takes the
     // CR of a CR LF: the file keeps its length, the cursor its place, and
@@ -111,8 +134,9 @@ PositionChange position_change(std::string_view head, long position) {
       c.replace = line.size() + 1;
     return c;
   }
-  // The user's words: a new position line above them. Everything after it
-  // moves down by that line, the cursor too, so the number counts it.
+  // The user's words (a bare number too): a new position line above them.
+  // Everything after it moves down by that line, the cursor too, so the
+  // number counts it.
   c.replace = 0;
   for (;;) {
     c.text = f + line_end;
@@ -145,10 +169,9 @@ void store_position(const std::string& path, long position, const platform::File
   if (!head) return;  // gone, or someone else's text now: no number goes into it
   std::string_view line = std::string_view(*head).substr(0, head->find('\n'));
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  long stored = 0;
-  bool number = whole_number(line, &stored);
+  long stored = -1;
   // The user's words stay as they are, and a number already right is right.
-  if ((!number && !all_blank(line)) || (number && stored == position)) return;
+  if (!ours(line, &stored) || stored == position) return;
   PositionChange c = position_change(*head, position);
   if (c.replace == c.text.size()) {
     // A few bytes of the same length in one write: no word can be lost,

@@ -2,13 +2,18 @@
 // cursor position in the position line at the start of the file.
 //
 // Neither can cost the user's words. The text is saved through a temporary
-// file and a rename. The number and its four blanks go over the old number
-// in the first line, with blanks to the line's end when the line is longer
-// and over the CR of a CR LF when they need one character more, so the file
-// keeps its length. A line shorter still becomes them (its line end kept),
-// and at F10 a first line that is not a position line at all but the
-// user's words gets a new position line above it. The number is always the
-// editor's final cursor position.
+// file and a rename. A position line is a whole number followed by at least
+// three blanks, the form this program writes; a first line of blanks only
+// holds no word and counts as one too; any other first line, a bare number
+// included, is the user's. The number and its four blanks go over the old
+// number in a position line, with blanks to the line's end when the line
+// is longer and over the CR of a CR LF when they need one character more,
+// so the file keeps its length. A line shorter still becomes them (its line
+// end kept), and at F10 a first line of the user's gets a new position line
+// above it. The number is always the editor's final cursor position.
+//
+// The start position is read as it always was, from any whole number with
+// blanks around it, so a file opens where it did before.
 //
 // Looking is not writing: after Esc a file whose first line already holds
 // the number, or is the user's words, or that changed on disk since it was
@@ -21,6 +26,9 @@
 #include "platform/files.h"
 
 namespace pantry {
+
+// A first line (without its CR and LF) in the form of a position line.
+bool is_position_line(std::string_view line);
 
 // The start position a first line gives (read without its CR and LF): its
 // whole number when it holds one with nothing but blanks around it,

@@ -2,11 +2,11 @@
 // stores (the position alone after Esc, the whole text after F10) on any
 // file and any cursor position, against what they may do to the file:
 // change only the position field of a first line that is a position line
-// (a whole number or blanks), or at F10 put one new position line above the
-// user's words; never anything else. Either way the stored number, read
-// back by the start-position rule, is the position the store reports. After
-// Esc, the user's words, a number already right and a file changed on disk
-// since it was read are left byte for byte.
+// (the number as the program writes it, or blanks), or at F10 put one new
+// position line above the user's words; never anything else. Either way
+// the stored number, read back by the start-position rule, is the position
+// the store reports. After Esc, the user's words, a number already right
+// and a file changed on disk since it was read are left byte for byte.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +29,21 @@ bool whole_number(std::string_view s, long* value) {
   long v = 0;
   for (std::size_t k = i; k < end; ++k) v = v * 10 + (s[k] - '0');
   *value = minus ? -v : v;
+  return true;
+}
+
+// A first line a store may write over: the number as the program writes it
+// (digits, at most 18, then three blanks or more, nothing else), or only
+// blanks. value: the number, -1 for blanks.
+bool ours(std::string_view s, long* value) {
+  if (s.find_first_not_of(' ') == std::string_view::npos) return *value = -1, true;
+  std::size_t end = s.find_first_not_of("0123456789");
+  if (end == 0 || end == std::string_view::npos || end > 18 || s.size() - end < 3 ||
+      s.find_first_not_of(' ', end) != std::string_view::npos)
+    return false;
+  long v = 0;
+  for (std::size_t k = 0; k < end; ++k) v = v * 10 + (s[k] - '0');
+  *value = v;
   return true;
 }
 
@@ -57,7 +72,7 @@ void check_store(const std::string& before, const std::string& after, long curso
   const bool crlf = cr_end && nl != std::string::npos;
   if (cr_end) line.pop_back();
   long ignored = 0;
-  const bool position_line = line.find_first_not_of(' ') == std::string::npos || whole_number(line, &ignored);
+  const bool position_line = ours(line, &ignored);
 
   FUZZ_CHECK(start_by_rule(first_line(after)) == position, "the stored number reads back otherwise: " + what);
   const std::size_t after_nl = after.find('\n');
@@ -131,8 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string head = before.substr(0, before.find('\n'));
   if (!head.empty() && head.back() == '\r') head.pop_back();
   long stored = 0;
-  const bool number = whole_number(head, &stored);
-  if ((!number && head.find_first_not_of(' ') != std::string::npos) || (number && stored == cursor)) {
+  if (!ours(head, &stored) || stored == cursor) {
     FUZZ_CHECK(after == before, "Esc wrote into " + fuzz::shown(before) + " with " + std::to_string(cursor));
     return 0;
   }

@@ -17,17 +17,26 @@ using pantry::position_change;
 using pantry::start_position;
 using testing_support::TempDir;
 
+// The start position is read from any whole number with blanks around it,
+// as it always was; only the form the program writes is a position line
+// that a store may write over (a bare number is the user's: "2026", "12").
 TEST(StartPosition, AWholeNumberWithBlanksAroundItElse20) {
   struct Case {
     const char* line;
     long want;
+    bool position_line;
   } cases[] = {
-      {"20   ", 20}, {"Shopping", 20}, {"  57", 57},    {"57  ", 57},       {"-3", -3},
-      {"", 20},      {"   ", 20},      {"12 eggs", 20}, {"\t5", 20},        {"+5", 20},
-      {"5-", 20},    {"- 5", 20},      {"12abc", 20},   {"100000", 100000},  // positions of large files pass
-                                                                             // 16 bits
+      {"20   ", 20, true},         {"144    ", 144, true},  {"57   ", 57, true},    {"7          ", 7, true},
+      {"100000   ", 100000, true}, {"2026", 2026, false},   {"12", 12, false},      {"57  ", 57, false},
+      {"  57", 57, false},         {"  57   ", 57, false},  {"-3", -3, false},      {"-3   ", -3, false},
+      {"+5   ", 20, false},        {"Shopping", 20, false}, {"", 20, false},        {"   ", 20, false},
+      {"12 eggs", 20, false},      {"57   x", 20, false},   {"57  \t ", 20, false}, {"\t5", 20, false},
+      {"5-", 20, false},           {"- 5", 20, false},      {"12abc", 20, false},   {"100000", 100000, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(start_position(c.line), c.want) << '"' << c.line << '"';
+  for (const auto& c : cases) {
+    EXPECT_EQ(start_position(c.line), c.want) << '"' << c.line << '"';
+    EXPECT_EQ(pantry::is_position_line(c.line), c.position_line) << '"' << c.line << '"';
+  }
 }
 
 // Each case: the file's start, the cursor's offset, and the file's start
@@ -41,21 +50,25 @@ TEST(PositionChange, StoresThePositionWithoutCostingAWord) {
     std::string want;
   } cases[] = {
       {"fits over the old number", "20   \r\nabc", 5, "5    \r\nabc"},
-      {"blanks follow to the line end", "12345678\r\nabc", 7, "7       \r\nabc"},
+      {"blanks follow to the line end", "12345678   \r\nabc", 7, "7          \r\nabc"},
       {"no digit of a longer number is left", "1000000     \nabc", 25, "25          \nabc"},
       {"one character more takes the CR", "20   \r\nabc", 20, "20    \nabc"},
       {"a longer number rewrites the line, CR LF kept", "20   \r\nabc", 123, "123    \r\nabc"},
       {"an LF is never taken", "20   \nabc", 20, "20    \nabc"},
-      {"a short line grows", "1\r\nabc", 12, "12    \r\nabc"},
-      {"blanks before the number", "  57\r\nx", 57, "57    \r\nx"},
-      {"a blank line is a position line", "   \nabc", 7, "7    \nabc"},
+      {"a short line grows", "1   \r\nabc", 12, "12    \r\nabc"},
+      {"a year is the user's", "2026\r\nplan", 3, "11    \r\n2026\r\nplan"},
+      {"a number on its own is the user's", "12\nx", 1, "7    \n12\nx"},
+      {"two blanks are not enough", "57  \nx", 1, "7    \n57  \nx"},
+      {"blanks before the number", "  57\r\nx", 2, "9    \r\n  57\r\nx"},
+      {"a blank line holds no word: written over", "   \nabc", 4, "4    \nabc"},
+      {"an empty first line grows", "\r\nabc", 4, "4    \r\nabc"},
       {"the user's words get a line above them", "Shopping\r\nmilk", 12, "20    \r\nShopping\r\nmilk"},
       {"LF line ends stay LF", "Shopping\nmilk", 12, "19    \nShopping\nmilk"},
       {"a number followed by words is words", "12 eggs\r\n", 3, "11    \r\n12 eggs\r\n"},
       {"an empty text", "", 0, "0    "},
       {"no line end at all", "Shopping", 3, "11    \r\nShopping"},
       {"a position line without a line end", "20   ", 20, "20    "},
-      {"a CR ending the file ends the line", "5\r", 7, "7    \r"},
+      {"a CR ending the file ends the line", "5   \r", 7, "7    \r"},
       {"blanks and a CR ending the file", "  \r", 3, "3    \r"},
   };
   for (const auto& c : cases) {
@@ -66,11 +79,13 @@ TEST(PositionChange, StoresThePositionWithoutCostingAWord) {
     // Read back, the line gives the number stored.
     std::string first = got.substr(0, got.find_first_of("\r\n"));
     EXPECT_EQ(start_position(first), ch.position) << c.what;
-    if (ch.replace == 0 && !c.head.empty()) {
+    if (ch.text.find('\n') != std::string::npos) {
       // A line put above the words moves the cursor with the text it was on.
       EXPECT_EQ(ch.position, c.position + static_cast<long>(ch.text.size())) << c.what;
-      EXPECT_EQ(got[static_cast<std::size_t>(ch.position)], c.head[static_cast<std::size_t>(c.position)])
-          << c.what;
+      if (static_cast<std::size_t>(c.position) < c.head.size()) {
+        EXPECT_EQ(got[static_cast<std::size_t>(ch.position)], c.head[static_cast<std::size_t>(c.position)])
+            << c.what;
+      }
     } else {
       EXPECT_EQ(ch.position, c.position) << c.what;
     }
@@ -93,12 +108,13 @@ TEST(StorePosition, LooksWithoutWritingUnlessTheNumberChanges) {
       {"a new number that fits", "20      \r\n" + body, 123, "123     \r\n" + body, in_place},
       {"taking the CR", "20   \r\n" + body, 57, "57    \n" + body, in_place},
       {"the same number, other blanks", "20   \r\n" + body, 20, "20   \r\n" + body, untouched},
-      {"the same number after blanks", "  57\r\nx", 57, "  57\r\nx", untouched},
+      {"a number after blanks is the user's", "  57\r\nx", 20, "  57\r\nx", untouched},
+      {"a year is the user's", "2026\r\nplan\r\n", 3, "2026\r\nplan\r\n", untouched},
       {"the user's words", "Shopping\r\nmilk\r\n", 12, "Shopping\r\nmilk\r\n", untouched},
       {"a number followed by words", "12 eggs\n", 3, "12 eggs\n", untouched},
       {"a blank line is a position line", "       \r\nabc", 20, "20     \r\nabc", in_place},
       {"a line too short grows", "20   \nabc", 21, "21    \nabc", saved_whole},
-      {"a CR ending the file ends the line", "12\r", 7, "7    \r", saved_whole},
+      {"a CR ending the file ends the line", "12   \r", 7, "7    \r", in_place},
   };
   for (const auto& c : cases) {
     TempDir dir;

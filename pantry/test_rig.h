@@ -17,7 +17,7 @@
 #include "tests/support/error_of.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
-#include "tests/support/work_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace pantry_test {
 
@@ -40,7 +40,7 @@ inline std::string read_file(const fs::path& path) {
 // Each test in a fresh current directory of its own.
 class InWorkDir : public ::testing::Test {
  protected:
-  testing_support::WorkDir work_;
+  testing_support::TempDir work_;
 };
 
 // The console with the Pantry's windows as the editor leaves them: the

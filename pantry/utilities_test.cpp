@@ -352,7 +352,8 @@ TEST_F(Utilities, AFailingUtilityIsReportedOverTheEditorAndEditingGoesOn) {
     r.term.record_shows = true;
     r.term.type("diet\r").key(testing_support::ext(platform::key::alt_f1)).type(std::to_string(c.entry));
     r.term.type(c.answers).type(" ").type("more ").key(testing_support::ext(platform::key::f10));
-    pantry::pantry_pass(r.con, pantry::menu_actions(pantry::pantry_actions()));
+    std::string last;
+    pantry::pantry_pass(r.con, pantry::menu_actions(pantry::pantry_actions()), last);
     bool reported = false;
     for (const platform::Screen& s : r.term.shown)
       reported = reported ||
@@ -368,14 +369,8 @@ TEST_F(Utilities, AFailingUtilityIsReportedOverTheEditorAndEditingGoesOn) {
 TEST_F(Utilities, AccessDosRunsTheShellAndShowsTheScreenAgain) {
   write_file("shell", "#!/bin/sh\necho ran > shell_ran\n");
   fs::permissions("shell", fs::perms::owner_all);
-  const char* old_shell = getenv("SHELL");
-  const std::string saved = old_shell != nullptr ? old_shell : "";
-  setenv("SHELL", (work_.path() / "shell").c_str(), 1);
+  work_.set_env("SHELL", (work_.path() / "shell").string());
   pantry::access_dos(rig.con, rig.request(8));
-  if (old_shell != nullptr)
-    setenv("SHELL", saved.c_str(), 1);
-  else
-    unsetenv("SHELL");
   EXPECT_EQ(read_file("shell_ran"), "ran\n");
   EXPECT_EQ(rig.term.suspends, 1);
   EXPECT_EQ(rig.term.resumes, 1);

@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ using platform::WindowSpec;
 namespace key = platform::key;
 using testing_support::rows_match;
 using testing_support::ScriptedTerminal;
+using testing_support::TempDir;
 
 struct Rig {
   ScriptedTerminal term;
@@ -258,7 +260,8 @@ TEST(ConsoleLines, ALineLongerThanTheFieldScrollsInsideIt) {
 TEST(ConsoleLines, AWindowRemovedUnderTheLineGoesOnInTheCurrentOne) {
   // The echo's error report removes the utilities' window, even while a
   // line is being typed into it: the line goes on where output now goes.
-  setenv("NUTRIMIX_PRINT_COMMAND", "false", 1);
+  TempDir scope(false);
+  scope.set_env("NUTRIMIX_PRINT_COMMAND", "false");
   Rig r;
   r.con.make_window({20, 7, 0, "", 0, 0, 3, 10});
   r.con.make_window({25, 7, 7, "", 10, 10, 7, 60});
@@ -269,7 +272,6 @@ TEST(ConsoleLines, AWindowRemovedUnderTheLineGoesOnInTheCurrentOne) {
   r.term.key(Key::ext(key::alt_p)).key(testing_support::enter()).key(testing_support::esc());
   r.term.type("xy").key(testing_support::enter());
   auto line = r.con.read_line();
-  unsetenv("NUTRIMIX_PRINT_COMMAND");
   ASSERT_TRUE(line);
   EXPECT_EQ(*line, "xy");
   EXPECT_EQ(r.con.current(), 20);
@@ -277,7 +279,8 @@ TEST(ConsoleLines, AWindowRemovedUnderTheLineGoesOnInTheCurrentOne) {
 }
 
 TEST(ConsoleEcho, TheSwitchWindowStaysWholeUntilAFailedEchoIsReported) {
-  setenv("NUTRIMIX_PRINT_COMMAND", "false", 1);
+  TempDir scope(false);
+  scope.set_env("NUTRIMIX_PRINT_COMMAND", "false");
   Rig r;
   r.con.make_window({1, 7, 0, "", 0, 0, 25, 80});
   r.con.make_window({25, 7, 7, "", 10, 10, 7, 60});
@@ -291,17 +294,15 @@ TEST(ConsoleEcho, TheSwitchWindowStaysWholeUntilAFailedEchoIsReported) {
   });
   r.term.key(Key::ext(key::alt_p)).key(testing_support::enter()).key(testing_support::esc()).type("k");
   EXPECT_EQ(r.con.read_key(), Key::chr('k'));
-  unsetenv("NUTRIMIX_PRINT_COMMAND");
   EXPECT_EQ(reported, std::vector<int>{platform::err::printer_echo});
   EXPECT_FALSE(switch_open);
   EXPECT_EQ(r.con.current(), 25);
 }
 
 TEST(ConsoleEcho, AltPTogglesTheLogEchoWhichCopiesLaterOutput) {
-  char dir[] = "/tmp/echoXXXXXX";
-  ASSERT_TRUE(mkdtemp(dir));
-  std::string log = std::string(dir) + "/out.log";
-  setenv("NUTRIMIX_LOG_FILE", log.c_str(), 1);
+  TempDir dir(false);
+  const std::string log = dir / "out.log";
+  dir.set_env("NUTRIMIX_LOG_FILE", log);
   Rig r;
   r.con.make_window({1, 7, 0, "", 0, 0, 25, 80});
   r.con.write("before");
@@ -326,16 +327,12 @@ TEST(ConsoleEcho, AltPTogglesTheLogEchoWhichCopiesLaterOutput) {
   std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
   std::fclose(f);
   EXPECT_EQ(std::string(buf, n), "after\ntypeXd\n");
-  unsetenv("NUTRIMIX_LOG_FILE");
-  std::remove(log.c_str());
-  rmdir(dir);
 }
 
 TEST(ConsoleEcho, TheLogHoldsEachTextAsItIsWrittenAndAFullDiskIsReported) {
-  char dir[] = "/tmp/echoXXXXXX";
-  ASSERT_TRUE(mkdtemp(dir));
-  std::string log = std::string(dir) + "/out.log";
-  setenv("NUTRIMIX_LOG_FILE", log.c_str(), 1);
+  TempDir dir(false);
+  const std::string log = dir / "out.log";
+  dir.set_env("NUTRIMIX_LOG_FILE", log);
   {
     Rig r;
     r.con.make_window({1, 7, 0, "", 0, 0, 25, 80});
@@ -349,7 +346,7 @@ TEST(ConsoleEcho, TheLogHoldsEachTextAsItIsWrittenAndAFullDiskIsReported) {
     std::fclose(f);
     EXPECT_EQ(std::string(buf, n), "tuna  m  19.0\n");
   }
-  setenv("NUTRIMIX_LOG_FILE", "/dev/full", 1);
+  dir.set_env("NUTRIMIX_LOG_FILE", "/dev/full");
   {
     Rig r;
     int reported = 0;
@@ -360,13 +357,11 @@ TEST(ConsoleEcho, TheLogHoldsEachTextAsItIsWrittenAndAFullDiskIsReported) {
     EXPECT_EQ(reported, platform::err::log_echo);
     EXPECT_FALSE(r.con.log_echo());
   }
-  unsetenv("NUTRIMIX_LOG_FILE");
-  std::remove(log.c_str());
-  rmdir(dir);
 }
 
 TEST(ConsoleEcho, APrinterThatCannotPrintSwitchesOffAndReports) {
-  setenv("NUTRIMIX_PRINT_COMMAND", "false", 1);
+  TempDir scope(false);
+  scope.set_env("NUTRIMIX_PRINT_COMMAND", "false");
   Rig r;
   int reported = 0;
   r.con.set_echo_error_handler([&](int n) { reported = n; });
@@ -377,7 +372,6 @@ TEST(ConsoleEcho, APrinterThatCannotPrintSwitchesOffAndReports) {
   r.con.set_printer_echo(false);
   EXPECT_EQ(reported, platform::err::printer_echo);
   EXPECT_FALSE(r.con.printer_echo());
-  unsetenv("NUTRIMIX_PRINT_COMMAND");
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "tests/support/pty_session.h"
@@ -19,16 +17,7 @@ namespace {
 
 class CursesTerminalOpen : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* t = std::getenv("TERM")) saved_term_ = t;
-  }
-  void TearDown() override {
-    if (saved_term_)
-      setenv("TERM", saved_term_->c_str(), 1);
-    else
-      unsetenv("TERM");
-  }
-  std::optional<std::string> saved_term_;
+  testing_support::TempDir scope_{false};  // puts TERM back
 };
 
 TEST_F(CursesTerminalOpen, RefusesUnsetOrDumbTerm) {
@@ -38,9 +27,9 @@ TEST_F(CursesTerminalOpen, RefusesUnsetOrDumbTerm) {
   } cases[] = {{nullptr, "TERM is not set"}, {"", "TERM is not set"}, {"dumb", "TERM=dumb"}};
   for (const auto& c : cases) {
     if (c.term)
-      setenv("TERM", c.term, 1);
+      scope_.set_env("TERM", c.term);
     else
-      unsetenv("TERM");
+      scope_.unset_env("TERM");
     std::string error;
     EXPECT_EQ(CursesTerminal::open(error), nullptr) << (c.term ? c.term : "(unset)");
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
@@ -48,7 +37,7 @@ TEST_F(CursesTerminalOpen, RefusesUnsetOrDumbTerm) {
 }
 
 TEST_F(CursesTerminalOpen, RefusesInputThatIsNotATerminal) {
-  setenv("TERM", "xterm-256color", 1);
+  scope_.set_env("TERM", "xterm-256color");
   int saved_stdin = dup(STDIN_FILENO);
   int null_fd = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(saved_stdin, 0);

@@ -50,6 +50,8 @@ class Selector {
     } catch (const RuntimeError&) {
       shown_dir_.assign(1, '.');  // (a literal here trips a false -Wrestrict of g++ 12)
     }
+    auto at = std::find(names_.begin(), names_.end(), what.initial);
+    if (at != names_.end()) chosen_ = static_cast<std::size_t>(at - names_.begin());
   }
 
   std::optional<std::string> run();
@@ -192,6 +194,8 @@ std::optional<std::string> Selector::run() {
       if (!typed_.empty() && !typed_matches()) {
         if (!what_.allow_new) continue;
         if (auto made = accept_new(typed_)) return made;
+        // Refused: the next name typed starts afresh, not after this one.
+        typed_.clear();
         continue;
       }
       if (n > 0) return join_path(what_.directory, names_[chosen_]);

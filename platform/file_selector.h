@@ -18,6 +18,9 @@ struct FileSelection {
   // created with this first content (nothing is created when empty).
   bool allow_new = false;
   std::string new_file_content = "20   \r\n";
+  // The name chosen when the list opens (the file just edited); the first
+  // name when it is not listed.
+  std::string initial{};
 };
 
 // Why a typed name cannot be made into a new file here (empty, "." or

@@ -148,6 +148,36 @@ TEST(FileSelector, ATypedNewNameMakesThePositionFile) {
   EXPECT_FALSE(dir.has("zz"));
 }
 
+// A typed name that is refused leaves the input: the next name typed is
+// not joined to it.
+TEST(FileSelector, ARefusedNameIsClearedFromTheInput) {
+  TempDir dir;
+  dir.put("info", "x");
+  Rig r;
+  r.term.type("list.txt\r");
+  EXPECT_EQ(cell_row(r.run_until_keys_run_out(), 19), " The name must match *.");
+
+  Rig again;
+  again.term.type("list.txt\r").type("diet");
+  EXPECT_EQ(cell_row(again.run_until_keys_run_out(), 19), " New file: diet   (Enter makes it)");
+  Rig made;
+  made.term.type("list.txt\r").type("diet\r");
+  EXPECT_EQ(made.run(), std::optional<std::string>("diet"));
+  EXPECT_FALSE(dir.has("list.txtdiet"));
+}
+
+// The list opens on the name asked for, or on the first when it is gone.
+TEST(FileSelector, TheInitialNameIsChosen) {
+  TempDir dir;
+  for (std::string n : {"info", "myrecipe", "shopping"}) dir.put(n, "x");
+  for (const auto& [initial, want] : {std::pair{"myrecipe", "myrecipe"}, {"gone", "info"}, {"", "info"}}) {
+    Rig r;
+    r.what.initial = initial;
+    r.term.type("\r");
+    EXPECT_EQ(r.run(), std::optional<std::string>(want)) << initial;
+  }
+}
+
 TEST(FileSelector, NewNamesWithASlashOrAControlCharacterAreRefused) {
   struct Case {
     const char* name;

@@ -11,10 +11,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/error.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace platform {
 namespace {
@@ -25,23 +28,6 @@ using testing_support::FileSizeLimit;
 // A fresh directory under /tmp for each test, removed afterwards.
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/nutrimix_files_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    // Unlock every directory a test made read-only, or removal fails.
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    for (auto it = fs::recursive_directory_iterator(dir_, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->is_directory(ec) && !it->is_symlink(ec))
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-    fs::remove_all(dir_, ec);
-  }
-
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
   void put(const std::string& name, const std::string& bytes) const {
@@ -58,14 +44,10 @@ class FilesTest : public ::testing::Test {
   }
 
   // Entries of the directory, hidden ones included (left-over temporary files).
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> entries() const { return tmp_.entries(); }
 
-  std::string dir_;
+  testing_support::TempDir tmp_{false};
+  std::string dir_ = tmp_.path().string();
 };
 
 // The run-time error number raised by f, or 0 when it raises none.
@@ -240,28 +222,39 @@ TEST_F(FilesTest, ErrorNumbers) {
 }
 
 // Read-only is the file's mode, so root too is refused.
+// A file with no write bit is refused to every user, root included; each
+// check runs as this process and as an unprivileged user in a child.
 TEST_F(FilesTest, ReadOnlyFilesAreDeniedToEveryUser) {
   put("ro", "keep");
   put("src", "new");
   ::chmod(path("ro").c_str(), 0444);
-  EXPECT_EQ(error_number([&] { delete_file(path("ro")); }), err::access_denied);
-  EXPECT_EQ(error_number([&] { save_file_atomically(path("ro"), "new"); }), err::access_denied);
-  EXPECT_EQ(error_number([&] { copy_file(path("src"), path("ro")); }), err::access_denied);
-  EXPECT_EQ(get("ro"), "keep");
+  ::chmod(dir_.c_str(), 0777);  // for the unprivileged user
+  auto checks = [&] {
+    EXPECT_EQ(error_number([&] { delete_file(path("ro")); }), err::access_denied);
+    EXPECT_EQ(error_number([&] { save_file_atomically(path("ro"), "new"); }), err::access_denied);
+    EXPECT_EQ(error_number([&] { copy_file(path("src"), path("ro")); }), err::access_denied);
+    EXPECT_EQ(get("ro"), "keep");
+  };
+  checks();
+  testing_support::run_checks_unprivileged(checks);
 }
 
+// A directory without write rights is the system's to refuse, so the
+// checks run as an unprivileged user (root would be let in).
 TEST_F(FilesTest, ReadOnlyPlacesAreDenied) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "root ignores permissions; FailedSaveLeavesTheOldFile covers a failed save";
   put("src", "new");
   ::mkdir(path("locked").c_str(), 0777);
   put("locked/diet", "old text");
   ::chmod(path("locked").c_str(), 0555);
-  EXPECT_EQ(error_number([&] { delete_file(path("locked/diet")); }), err::access_denied);
-  EXPECT_EQ(error_number([&] { save_file_atomically(path("locked/diet"), "new"); }), err::access_denied);
-  EXPECT_EQ(error_number([&] { copy_file(path("src"), path("locked/diet")); }), err::access_denied);
+  ::chmod(dir_.c_str(), 0755);  // for the unprivileged user
+  testing_support::run_checks_unprivileged([&] {
+    EXPECT_EQ(error_number([&] { delete_file(path("locked/diet")); }), err::access_denied);
+    EXPECT_EQ(error_number([&] { save_file_atomically(path("locked/diet"), "new"); }), err::access_denied);
+    EXPECT_EQ(error_number([&] { copy_file(path("src"), path("locked/diet")); }), err::access_denied);
+    EXPECT_EQ(get("locked/diet"), "old text");
+    EXPECT_EQ(error_number([&] { File(path("locked/other"), File::Mode::write); }), err::access_denied);
+  });
   EXPECT_EQ(get("locked/diet"), "old text");
-  EXPECT_EQ(error_number([&] { File(path("locked/other"), File::Mode::write); }), err::access_denied);
 }
 
 TEST_F(FilesTest, WriteErrorsRaiseAtWriteOrClose) {
@@ -325,13 +318,35 @@ TEST_F(FilesTest, CopyOntoItselfLeavesTheFileIntact) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"alias", "sub", "x"}));
 }
 
-TEST_F(FilesTest, CopyThroughSymlinkKeepsTheLink) {
+// Both ways of replacing a file: through a link they write the link's
+// target (in its own directory) and keep the link; onto a directory they are
+// denied. Neither leaves a temporary file anywhere.
+TEST_F(FilesTest, ReplacingThroughALinkOrOntoADirectory) {
   put("src", "new");
-  put("real", "old");
-  ::symlink("real", path("link").c_str());
-  EXPECT_TRUE(copy_file(path("src"), path("link")));
-  EXPECT_TRUE(fs::is_symlink(path("link")));
-  EXPECT_EQ(get("real"), "new");
+  ::mkdir(path("sub").c_str(), 0777);
+  ::mkdir(path("dir").c_str(), 0777);
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> replace;
+  } writers[] = {
+      {"copy", [&](const std::string& to) { EXPECT_TRUE(copy_file(path("src"), to)); }},
+      {"save", [&](const std::string& to) { save_file_atomically(to, "new"); }},
+  };
+  for (const auto& w : writers) {
+    put("sub/real", "old");
+    ::symlink("sub/real", path("link").c_str());
+    w.replace(path("link"));
+    EXPECT_TRUE(fs::is_symlink(path("link"))) << w.what;
+    EXPECT_EQ(get("sub/real"), "new") << w.what;
+
+    EXPECT_EQ(error_number([&] { w.replace(path("dir")); }), err::access_denied) << w.what;
+    EXPECT_TRUE(fs::is_directory(path("dir"))) << w.what;
+    EXPECT_TRUE(fs::is_empty(path("dir"))) << w.what;
+
+    EXPECT_EQ(entries(), (std::vector<std::string>{"dir", "link", "src", "sub"})) << w.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("sub")), fs::directory_iterator()), 1) << w.what;
+    ::unlink(path("link").c_str());
+  }
 }
 
 TEST_F(FilesTest, FailedCopyLeavesNoHalfTarget) {
@@ -399,9 +414,11 @@ TEST_F(FilesTest, ListFilesOrdinaryFilesSorted) {
 }
 
 TEST(ListFiles, EmptyDirectoryIsTheCurrentOne) {
-  auto here = list_files("", "*");
-  auto explicit_here = list_files(current_directory(), "*");
-  EXPECT_EQ(here, explicit_here);
+  testing_support::TempDir here;  // entered
+  here.put("diet", "x");
+  here.put("menu", "x");
+  EXPECT_EQ(list_files("", "*"), (std::vector<std::string>{"diet", "menu"}));
+  EXPECT_EQ(list_files(current_directory(), "*"), (std::vector<std::string>{"diet", "menu"}));
 }
 
 TEST(ListFiles, MatchesPattern) {
@@ -477,13 +494,18 @@ TEST(FilesSystem, CommandTail) {
 }
 
 TEST(FilesSystem, DateAndTimeAreLocal) {
-  std::time_t before = std::time(nullptr);
-  Date d = today();
-  Time t = time_now();
-  std::time_t after = std::time(nullptr);
+  // Read again when the minute turned meanwhile: it cannot turn twice.
+  std::time_t before, after;
+  Date d;
+  Time t;
+  do {
+    before = std::time(nullptr);
+    d = today();
+    t = time_now();
+    after = std::time(nullptr);
+  } while (before / 60 != after / 60);
   std::tm tm{};
   ::localtime_r(&before, &tm);
-  if (before / 60 != after / 60) GTEST_SKIP() << "the minute changed while reading the clock";
   EXPECT_EQ(d.year, tm.tm_year + 1900);
   EXPECT_EQ(d.month, tm.tm_mon + 1);
   EXPECT_EQ(d.day, tm.tm_mday);
@@ -495,7 +517,8 @@ TEST(FilesSystem, DateAndTimeAreLocal) {
 
 TEST(FilesSystem, FreeSpaceAndMemory) {
   EXPECT_GT(free_disk_space(), 0.0);
-  EXPECT_EQ(free_disk_space(""), free_disk_space("."));
+  // Two live readings of one disk: other programs write to it meanwhile.
+  EXPECT_NEAR(free_disk_space(""), free_disk_space("."), 256.0 * 1024 * 1024);
   double unbounded = free_memory();
   EXPECT_GT(unbounded, 0.0);
 
@@ -526,35 +549,21 @@ TEST_F(FilesTest, RunShellReportsExitStatus) {
     ::chmod(path(name).c_str(), 0755);
     return path(name);
   };
-  const char* saved = std::getenv("SHELL");
-  std::string old_shell = saved ? saved : "";
-  struct Restore {
-    std::string value;
-    bool had;
-    ~Restore() {
-      if (had) {
-        ::setenv("SHELL", value.c_str(), 1);
-      } else {
-        ::unsetenv("SHELL");
-      }
-    }
-  } restore{old_shell, saved != nullptr};
-
-  ::setenv("SHELL", script("exit3", "exit 3").c_str(), 1);
+  tmp_.set_env("SHELL", script("exit3", "exit 3"));
   EXPECT_EQ(run_shell(), 3);
 
-  ::setenv("SHELL", path("no-such-shell").c_str(), 1);
+  tmp_.set_env("SHELL", path("no-such-shell"));
   EXPECT_EQ(run_shell(), 127);
 
   // A signal ignored here must be back to its default in the shell.
   auto old_handler = ::signal(SIGUSR1, SIG_IGN);
-  ::setenv("SHELL", script("usr1", "kill -USR1 $$\nexit 0").c_str(), 1);
+  tmp_.set_env("SHELL", script("usr1", "kill -USR1 $$\nexit 0"));
   int status = run_shell();
   ::signal(SIGUSR1, old_handler);
   EXPECT_EQ(status, 128 + SIGUSR1);
 
   // No arguments: the shell sees an empty command line.
-  ::setenv("SHELL", script("args", "exit $#").c_str(), 1);
+  tmp_.set_env("SHELL", script("args", "exit $#"));
   EXPECT_EQ(run_shell(), 0);
 }
 

@@ -104,6 +104,8 @@ TEST(KeyDecoder, CursorKeysInEveryFlavour) {
       {"Ctrl-Home, Ctrl-Left (rxvt)", "\x1b[7^\x1bOd", {ext(key::ctrl_home), ext(key::ctrl_left)}},
       {"Ctrl-Shift-Home keeps Shift", "\x1b[1;6H", {ext(key::ctrl_home, true)}},
       {"Alt-Up", "\x1b[1;3A", {ext(152)}},
+      {"Ctrl-Up, Ctrl-Down (xterm)", "\x1b[1;5A\x1b[1;5B", {ext(141), ext(145)}},
+      {"Alt-Ins, Alt-Del, Alt-Home (xterm)", "\x1b[2;3~\x1b[3;3~\x1b[1;3H", {ext(162), ext(163), ext(151)}},
       {"Shift-Tab", "\x1b[Z", {ext(key::shift_tab)}},
   });
 }
@@ -123,6 +125,8 @@ TEST(KeyDecoder, FunctionKeysInEveryFlavour) {
       {"Shift-F5, Ctrl-F5 (xterm)", "\x1b[15;2~\x1b[15;5~", {ext(88), ext(98)}},
       {"Alt-F1, Alt-F10", "\x1b[1;3P\x1b[21;3~", {ext(key::alt_f1), ext(113)}},
       {"Shift-F12", "\x1b[24;2~", {ext(136)}},
+      {"Ctrl-F11, Ctrl-F12", "\x1b[23;5~\x1b[24;5~", {ext(137), ext(138)}},
+      {"Alt-F11, Alt-F12", "\x1b[23;3~\x1b[24;3~", {ext(139), ext(140)}},
   });
 }
 
@@ -137,6 +141,7 @@ TEST(KeyDecoder, AltKeys) {
        "0",
        {ext(120), ext(128), ext(129)}},
       {"Alt-O alone is not SS3", "\x1bO", {ext(key::alt_letter('o'))}},
+      {"Alt-minus, Alt-equals", "\x1b-\x1b=", {ext(130), ext(131)}},
       {"Alt with a key the PC had no code for", "\x1b,a", {chr('a')}},
   });
 }

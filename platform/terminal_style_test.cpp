@@ -100,7 +100,8 @@ class VisibleGlyph : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = std::setlocale(LC_CTYPE, nullptr);
-    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    // Widths come from the C library's tables of a UTF-8 locale.
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "this system has no C.UTF-8 locale";
   }
   void TearDown() override { std::setlocale(LC_CTYPE, saved_.c_str()); }
   std::string saved_;

@@ -17,6 +17,7 @@
 #include "screens/instructions.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -37,18 +38,8 @@ const Key ret = Key::chr(key::enter);
 class ColourPage : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/nutrimix_colour_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
     for (int k = 0; k < 12; ++k)
       headings_[static_cast<std::size_t>(k)] = "heading line " + std::to_string(k + 1);
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   void start(const std::string& colour_file, bool reverse = false) {
@@ -69,7 +60,7 @@ class ColourPage : public ::testing::Test {
   }
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir_.path())) names.push_back(e.path().filename().string());
     return names;
   }
   screens::DisplaySettings read_settings() {
@@ -112,8 +103,7 @@ class ColourPage : public ::testing::Test {
   int reruns = 0;
 
  private:
-  std::string dir_;
-  fs::path old_cwd_;
+  testing_support::TempDir dir_;  // entered
   screens::HeadingTexts headings_;
   bool reverse_ = false;
 };
@@ -210,18 +200,14 @@ TEST_F(ColourPage, CtrlBreakDuringTheThirdChoiceLeavesTheOldFileWhole) {
 
 TEST_F(ColourPage, AFailedSaveReportsAndLeavesTheWindowsAsTheOldFileHasThem) {
   start("23\n31\n30\n");
-  auto chattr = [](const char* how) {
-    return std::system((std::string("chattr ") + how + " colorcfg.dat 2>/dev/null").c_str()) == 0;
-  };
   // An immutable file cannot be replaced, not even by root.
-  if (!chattr("+i")) GTEST_SKIP() << "no immutable files here";
+  if (!testing_support::TempDir::set_immutable("colorcfg.dat")) GTEST_SKIP() << "no immutable files here";
   const std::vector<Key> choices = {right, ret, down, ret, right, ret};
   try {
     choose_instructions(then(returns(5), choices));
     ADD_FAILURE() << "the save did not fail";
   } catch (const platform::RuntimeError&) {
   }
-  chattr("-i");
   EXPECT_EQ(file(), "23\n31\n30\n");
   EXPECT_EQ(reruns, 1);
   EXPECT_EQ(con.info(win::main).spec.frame_attr, 31);

@@ -2,21 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/error.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
-#include "tests/support/work_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using screens::ConfigFile;
 using testing_support::rows_match;
 using testing_support::ScriptedTerminal;
-using testing_support::WorkDir;
+using testing_support::TempDir;
 
 struct ColourCase {
   const char* name;
@@ -46,7 +46,7 @@ TEST(ColourConfig, LinesAreWholeNumbersByTheExactRule) {
       {"empty file", "", false},
       {"binary", std::string("\0\x01\xff\n\x7f\n\n", 7), false},
   };
-  WorkDir dir;
+  TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     dir.put("colorcfg.dat", c.bytes);
@@ -60,10 +60,20 @@ TEST(ColourConfig, LinesAreWholeNumbersByTheExactRule) {
   }
 }
 
+// Bytes this process has read so far (the kernel's count of read calls).
+std::optional<long long> bytes_read() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return std::nullopt;
+}
+
 TEST(ColourConfig, OnlyThreeLinesAreReadOfAHugeFile) {
-  WorkDir dir;
+  TempDir dir;
   // Some twenty million short lines after the three: reading them all
-  // would take seconds.
+  // would take seconds (bench/config_bench times it).
   std::string junk;
   for (int k = 0; k < (1 << 18); ++k) junk += "12\n";
   {
@@ -71,11 +81,12 @@ TEST(ColourConfig, OnlyThreeLinesAreReadOfAHugeFile) {
     out << "30\n27\n112\n";
     for (int k = 0; k < 80; ++k) out << junk;
   }
-  auto start = std::chrono::steady_clock::now();
+  auto before = bytes_read();
+  if (!before) GTEST_SKIP() << "no count of bytes read in /proc/self/io";
   auto d = screens::read_colour_config();
   ASSERT_TRUE(d);
   EXPECT_EQ(d->heading_attr, 112);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_LT(*bytes_read() - *before, 1 << 20) << "of a file of " << 80 * junk.size() << " bytes";
 }
 
 std::string lines(int n, const char* end = "\n") {
@@ -85,7 +96,7 @@ std::string lines(int n, const char* end = "\n") {
 }
 
 TEST(HeadingConfig, TwelveLinesByTheLineRule) {
-  WorkDir dir;
+  TempDir dir;
   struct Case {
     const char* name;
     std::string bytes;
@@ -108,7 +119,7 @@ TEST(HeadingConfig, TwelveLinesByTheLineRule) {
 }
 
 TEST(HeadingConfig, BlankLinesAndAnEmptyTwelfthLineCount) {
-  WorkDir dir;
+  TempDir dir;
   dir.put("headcfg.dat", "\n\n  x  \n\n\n\n\n\n\n\n\n\n");
   auto h = screens::read_heading_config();
   ASSERT_TRUE(h);
@@ -149,7 +160,7 @@ std::vector<std::string> heading_screen() {
 TEST(MissingConfigFile, ScreenOnThePlainScreenThenOneKeyEndsWithStatusZero) {
   for (ConfigFile which : {ConfigFile::colour, ConfigFile::heading}) {
     SCOPED_TRACE(which == ConfigFile::colour ? "colorcfg.dat" : "headcfg.dat");
-    WorkDir dir;
+    TempDir dir;
     ScriptedTerminal term;
     platform::Console con(term);
     term.key(platform::Key::ext(platform::key::f1));  // any key will do
@@ -171,7 +182,7 @@ TEST(MissingConfigFile, ScreenOnThePlainScreenThenOneKeyEndsWithStatusZero) {
 }
 
 TEST(MissingConfigFile, PresentFileCompletesWithoutAKeyAndADirectoryIsNoFile) {
-  WorkDir dir;
+  TempDir dir;
   ScriptedTerminal term;
   platform::Console con(term);
   dir.put("colorcfg.dat", "");

@@ -3,9 +3,8 @@
 # Elsewhere (no dpkg-query) it lists them and goes on when their tools are
 # found.
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libgtest-dev tmux man-db dpkg-dev
-  locales xvfb xterm xdotool x11-apps netpbm fonts-dejavu-core
-  clang libclang-rt-14-dev)
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libutf8proc-dev libgtest-dev tmux
+  man-db dpkg-dev locales xvfb xterm xdotool x11-apps netpbm fonts-dejavu-core clang libclang-rt-14-dev)
 # The benchmarks (NUTRIMIX_BENCH=1): Google Benchmark, and vim to compare with.
 [ "${NUTRIMIX_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev vim)
 
@@ -19,6 +18,7 @@ No dpkg here: the build needs these (Debian names, and what they give):
   libncurses-dev  ncursesw (wide-character curses) with its pkg-config file
   libpng-dev      libpng
   libsixel-dev    libsixel
+  libutf8proc-dev utf8proc (Unicode character tables)
   libgtest-dev    GoogleTest (only for the tests)
   tmux            tmux (only for the tests)
   clang           clang with its sanitizer and libFuzzer run-time (only for CI: scripts/fuzz.sh)
@@ -40,7 +40,7 @@ LIST
   fi
   command -v ninja >/dev/null 2>&1 || missing+=(ninja)
   if command -v pkg-config >/dev/null 2>&1; then
-    for m in ncursesw libpng libsixel; do pkg-config --exists "$m" || missing+=("$m (pkg-config)"); done
+    for m in ncursesw libpng libsixel libutf8proc; do pkg-config --exists "$m" || missing+=("$m (pkg-config)"); done
   else
     missing+=(pkg-config)
   fi

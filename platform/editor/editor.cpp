@@ -10,12 +10,14 @@
 #include <algorithm>
 
 #include "platform/editor/editor_keys.h"
+#include "platform/editor/editor_options.h"
 #include "platform/editor/editor_state.h"
 #include "platform/editor/help_text.h"
 #include "platform/editor/recovery.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "platform/unicode.h"
 #include "platform/visible_text.h"
 
 namespace platform {
@@ -112,6 +114,10 @@ class EditorScreen {
   void read_file();
   void goto_line();
   void search(bool again);
+  void replace();
+  bool may_save();
+  void save_and_go_on();
+  void keep_options();
   void keep_recovery_while_idle();
 
   Console& con_;
@@ -161,6 +167,11 @@ EditorScreen::EditorScreen(Console& con, EditorCall& call)
     con_.select(win_);
   }
   if (call_.text_changed) state_.mark_changed();
+  if (!call_.options_file.empty()) {
+    EditorOptions o = read_editor_options(call_.options_file);
+    state_.set_wrap(o.word_wrap);
+    state_.set_auto_indent(o.auto_indent);
+  }
   con_.clear();
 }
 
@@ -235,7 +246,10 @@ void EditorScreen::draw() {
         highlight(area_row_ + row, area_col_ + static_cast<int>(c), 1);
     }
   }
-  draw_status(message_.empty() ? visible_text(call_.status_line) : message_);
+  if (!message_.empty())
+    draw_status(message_);
+  else
+    draw_status(keys_.ctrl_k_pending() ? std::string("^K") : visible_text(call_.status_line));
   con_.move_to(1 + state_.cursor_view_row(), state_.cursor_view_col());
 }
 
@@ -487,6 +501,7 @@ void EditorScreen::read_file() {
     File f(*name, File::Mode::read);
     std::string text = f.read_all();
     f.close();
+    if (call_.reading_in) call_.reading_in(*name, text);
     state_.insert_as_block(text);
   } catch (const RuntimeError& e) {
     report(e.number);
@@ -514,6 +529,96 @@ void EditorScreen::search(bool again) {
     message_ = "Not found: " + visible_text(needle);
   else if (wrapped)
     message_ = "Search went on from the start of the text";
+}
+
+// Matches from the cursor to the end, then from the start to where it
+// began, each shown and asked about in turn.
+void EditorScreen::replace() {
+  auto answer = prompt("Replace: ");
+  if (!answer) return;
+  std::string needle = answer->empty() ? last_search_ : *answer;
+  if (needle.empty()) return;
+  auto with = prompt("Replace " + fit_cells(visible_text(needle), 30) + " with: ");
+  if (!with) return;
+  last_search_ = needle;
+  const std::u32string folded = case_folded(needle);
+  std::size_t began = state_.cursor(), from = began, count = 0, seen = 0;
+  bool round = false;  // in the part before where it began
+  for (;;) {
+    std::size_t limit = round ? began : state_.text().size();
+    EditorState::Match m = state_.find(folded, from, limit);
+    if (m.begin == EditorState::npos) {
+      if (round) break;
+      round = true;
+      from = 0;
+      continue;
+    }
+    ++seen;
+    state_.set_cursor(m.begin);
+    state_.set_highlight(m.begin, m.end);
+    draw();
+    ask_on_status("Replace it? (y/n, a: all the rest, Esc: stop)");
+    std::optional<Key> k;
+    do k = con_.read_key();
+    while (k && !k->is(key::esc) && !k->is('y') && !k->is('Y') && !k->is('n') && !k->is('N') && !k->is('a') &&
+           !k->is('A'));
+    con_.select(win_);
+    state_.clear_highlight();
+    if (!k || k->is(key::esc)) break;
+    if (k->is('n') || k->is('N')) {
+      from = m.end;
+      continue;
+    }
+    if (k->is('y') || k->is('Y')) {
+      state_.replace(m, *with);
+      ++count;
+      from = m.begin + with->size();
+      if (round) began = began + with->size() - (m.end - m.begin);
+      continue;
+    }
+    // All the rest, as one step for undo.
+    EditorState::Batch all(state_);
+    std::size_t tail = state_.replace_all(folded, *with, m.begin, limit);
+    count += tail;
+    if (!round) count += state_.replace_all(folded, *with, 0, began);
+    break;
+  }
+  if (seen == 0)
+    message_ = "Not found: " + visible_text(needle);
+  else
+    message_ = std::to_string(count) + (count == 1 ? " replacement" : " replacements");
+}
+
+// The save question, when there is one: true to go on with the save.
+bool EditorScreen::may_save() {
+  if (!call_.save_question) return true;
+  std::string q = call_.save_question();
+  return q.empty() || ask_yes(q);
+}
+
+void EditorScreen::save_and_go_on() {
+  if (!call_.save) {
+    message_ = "No file to save to here: F10 ends and saves";
+    return;
+  }
+  if (!may_save()) return;
+  try {
+    EditorCall::Saved done = call_.save(state_.str(), static_cast<long>(state_.cursor()));
+    state_.replace_start(done.replaced, done.start);
+    state_.saved();
+    message_ = "Saved";
+  } catch (const RuntimeError& e) {
+    report(e.number);
+  }
+}
+
+void EditorScreen::keep_options() {
+  if (call_.options_file.empty()) return;
+  try {
+    write_editor_options(call_.options_file, {state_.wrap(), state_.auto_indent()});
+  } catch (const RuntimeError& e) {
+    report(e.number);
+  }
 }
 
 EditorResult EditorScreen::run() {
@@ -561,6 +666,23 @@ EditorResult EditorScreen::run() {
         case EditorCommand::read_file:
           read_file();
           break;
+        case EditorCommand::save_and_go_on:
+          save_and_go_on();
+          break;
+        case EditorCommand::replace:
+          replace();
+          break;
+        case EditorCommand::wrap_switched:
+          message_ = state_.wrap() ? "Word wrap on" : "Word wrap off";
+          keep_options();
+          break;
+        case EditorCommand::indent_switched:
+          message_ = state_.auto_indent() ? "Auto-indent on" : "Auto-indent off";
+          keep_options();
+          break;
+        case EditorCommand::not_ctrl_k:
+          message_ = "Not a Ctrl-K key: S save, D save and end, W write, R read, O wrap, I indent";
+          break;
         case EditorCommand::app_menu:
           if (int entry = choose_entry()) run_user_menu(entry);
           break;
@@ -574,10 +696,7 @@ EditorResult EditorScreen::run() {
           message_ = "The cursor is inside the block";
           break;
         case EditorCommand::save: {
-          if (call_.save_question) {
-            std::string q = call_.save_question();
-            if (!q.empty() && !ask_yes(q)) break;
-          }
+          if (!may_save()) break;
           if (recovery_) recovery_->release_text();
           EditorResult r;
           r.position = static_cast<long>(state_.cursor());
@@ -586,7 +705,7 @@ EditorResult EditorScreen::run() {
           return r;
         }
         case EditorCommand::quit:
-          if (state_.changed() && !ask_yes("Text changed: end without saving? (y/n)")) break;
+          if (state_.differs() && !ask_yes("Text changed: end without saving? (y/n)")) break;
           {
             if (recovery_) recovery_->release_text();
             EditorResult r;

@@ -50,10 +50,24 @@ struct EditorCall {
   bool text_changed = false;
   // The recovery file holds this very text already (it was restored from it).
   bool recovery_holds_text = false;
-  // Asked at F10 before the editor ends: a question for the status row,
-  // where y ends the edit and any other key goes back to the text; an
-  // empty answer asks nothing.
+  // Asked at F10 and Ctrl-K S before the text is saved: a question for
+  // the status row, where y goes on and any other key goes back to the
+  // text; an empty answer asks nothing.
   std::function<std::string()> save_question;
+  // Ctrl-K S: saves the text with the cursor at `position` and goes on
+  // editing. It answers with what the save changed at the text's start
+  // (its first `replaced` bytes became `start`), or raises RuntimeError,
+  // reported, with nothing changed. Empty: Ctrl-K S saves nothing.
+  struct Saved {
+    std::size_t replaced = 0;
+    std::string start;
+  };
+  std::function<Saved(std::string text, long position)> save;
+  // A file Ctrl-K R read, before it goes in at the cursor (name as typed).
+  std::function<void(const std::string& name, std::string& text)> reading_in;
+  // Where word wrap and auto-indent are kept (editor_options.h); empty:
+  // both start off and are not kept.
+  std::string options_file;
 };
 
 struct EditorResult {

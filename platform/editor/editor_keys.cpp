@@ -63,7 +63,7 @@ bool is_typed(const Key& k) {
 
 }  // namespace
 
-KeyOutcome EditorKeys::second_key(const Key& k) {
+KeyOutcome EditorKeys::second_key(EditorState& s, const Key& k) {
   Prefix p = prefix_;
   prefix_ = Prefix::none;
   if (p == Prefix::alt_f1) {
@@ -71,9 +71,25 @@ KeyOutcome EditorKeys::second_key(const Key& k) {
       return {EditorCommand::user_menu, static_cast<int>(k.ch - '0')};
     return {};
   }
-  if (k.is('w') || k.is('W') || k.is(ctrl('w'))) return {EditorCommand::write_block};
-  if (k.is('r') || k.is('R') || k.is(ctrl('r'))) return {EditorCommand::read_file};
-  return {};
+  // The letter in either case, or with Ctrl still held.
+  auto second = [&](char c) {
+    return k.is(static_cast<char32_t>(c)) || k.is(static_cast<char32_t>(c - 'a' + 'A')) || k.is(ctrl(c));
+  };
+  if (second('w')) return {EditorCommand::write_block};
+  if (second('r')) return {EditorCommand::read_file};
+  if (second('s')) return {EditorCommand::save_and_go_on};
+  if (second('d')) return {EditorCommand::save};
+  if (second('o')) {
+    s.set_wrap(!s.wrap());
+    return {EditorCommand::wrap_switched};
+  }
+  if (second('i')) {
+    s.set_auto_indent(!s.auto_indent());
+    return {EditorCommand::indent_switched};
+  }
+  // Esc takes a Ctrl-K back without a word.
+  if (k.is(key::esc)) return {};
+  return {EditorCommand::not_ctrl_k};
 }
 
 KeyOutcome EditorKeys::handle(EditorState& s, const Key& k, std::int64_t now_ms) {
@@ -102,7 +118,7 @@ KeyOutcome EditorKeys::act(EditorState& s, const Key& k) {
   }
   if (prefix_ != Prefix::none) {
     s.end_shift();
-    KeyOutcome o = second_key(k);
+    KeyOutcome o = second_key(s, k);
     if (o.command == EditorCommand::write_block && !s.has_block()) return {EditorCommand::no_block};
     return o;
   }
@@ -136,6 +152,8 @@ KeyOutcome EditorKeys::act(EditorState& s, const Key& k) {
         return {s.move_block() ? EditorCommand::none : EditorCommand::not_into_block};
       case key::f1 + 6:
         return {s.delete_block() ? EditorCommand::none : EditorCommand::no_block};
+      case key::f1 + 7:
+        return {EditorCommand::replace};
       case key::f1 + 8:
         return {EditorCommand::app_menu};
       case key::f10:

@@ -19,9 +19,14 @@ enum class EditorCommand {
   search_again,     // Ctrl-L
   write_block,      // Ctrl-K W
   read_file,        // Ctrl-K R
+  save_and_go_on,   // Ctrl-K S
+  wrap_switched,    // Ctrl-K O: word wrap turned on or off
+  indent_switched,  // Ctrl-K I: auto-indent turned on or off
+  not_ctrl_k,       // Ctrl-K and a key that is no Ctrl-K command
+  replace,          // F8
   app_menu,         // F9: the user menu listed
   user_menu,        // Alt-F1 and a digit 1 to 8
-  save,             // F10
+  save,             // F10, Ctrl-K D
   quit,             // Esc
   no_block,         // F5, F6, F7 or Ctrl-K W with no block marked
   not_into_block,   // F6 with the cursor inside the block
@@ -45,12 +50,13 @@ class EditorKeys {
   KeyOutcome handle(EditorState& s, const Key& k, std::int64_t now_ms = 0);
   // Alt-F1 or Ctrl-K was pressed and waits for its second key.
   bool pending() const { return prefix_ != Prefix::none; }
+  bool ctrl_k_pending() const { return prefix_ == Prefix::ctrl_k; }
 
  private:
   enum class Prefix { none, alt_f1, ctrl_k };
   // What a key does to the text, for the steps of undo.
   enum class Run { typing, deleting, other };
-  KeyOutcome second_key(const Key& k);
+  KeyOutcome second_key(EditorState& s, const Key& k);
   KeyOutcome act(EditorState& s, const Key& k);
   Prefix prefix_ = Prefix::none;
   Run last_run_ = Run::other;

@@ -524,6 +524,101 @@ void run_seed(unsigned seed, int steps, bool long_lines = false) {
   }
 }
 
+// The row starts of a text wrapped at `cols` cells, done plainly line by
+// line: a row ends after the last blank that fits, after a blank that
+// passes the edge, or inside a word that fills it.
+std::vector<std::size_t> plain_rows(const std::string& t, int cols) {
+  auto at = char_starts(t);
+  std::vector<std::size_t> rows;
+  for (std::size_t ls = 0;;) {
+    const std::size_t le = line_end_at(t, ls);
+    rows.push_back(ls);
+    std::size_t start = ls, after_blank = std::string::npos;
+    int col = 0, row_col = 0, after_blank_col = 0;
+    for (std::size_t i = ls; i < le;) {
+      bool blank = t[i] == ' ' || t[i] == '\t';
+      int w = t[i] == '\t' ? (col / 8 + 1) * 8 - col : 1;
+      if (col + w - row_col > cols && i > start) {
+        if (blank) {
+          start = next_start(at, i);
+          row_col = col + w;
+        } else if (after_blank != std::string::npos) {
+          start = after_blank;
+          row_col = after_blank_col;
+        } else {
+          start = i;
+          row_col = col;
+        }
+        rows.push_back(start);
+        i = start;
+        col = row_col;
+        after_blank = std::string::npos;
+        continue;
+      }
+      col += w;
+      i = next_start(at, i);
+      if (blank) {
+        after_blank = i;
+        after_blank_col = col;
+      }
+    }
+    std::size_t nl = t.find('\n', le);
+    if (nl == std::string::npos) break;
+    ls = nl + 1;
+  }
+  return rows;
+}
+
+// Random keys with word wrap on: after each, the view's rows, the cursor's
+// row and its column agree with the text wrapped plainly.
+void run_wrap_seed(unsigned seed, int steps) {
+  std::mt19937 rng(seed);
+  std::string text;
+  for (int n = 0; n < 4; ++n) text += random_text(rng) + "Rice and beans, ab\tcd " + random_text(rng);
+  int rows = std::uniform_int_distribution<int>(1, 6)(rng),
+      cols = std::uniform_int_distribution<int>(2, 20)(rng);
+  EditorState s(text, std::uniform_int_distribution<long>(0, static_cast<long>(text.size()))(rng), rows,
+                cols);
+  s.set_wrap(true);
+  EditorKeys keys;
+  std::string trace;
+  for (int step = 0; step < steps; ++step) {
+    Action a = random_action(rng);
+    if (a.kind == Action::go_to) {
+      s.goto_line(a.line);
+    } else {
+      trace += " [" + describe(a.k) + "]";
+      if (keys.handle(s, a.k).command == platform::EditorCommand::paste) s.paste(a.pasted);
+    }
+    const std::string t = s.str();
+    const std::vector<std::size_t> plain = plain_rows(t, cols);
+    const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step) + " text " +
+                              ::testing::PrintToString(t) + " cols " + std::to_string(cols) + trace;
+    auto top = std::find(plain.begin(), plain.end(), s.top());
+    ASSERT_NE(top, plain.end()) << where << "\ntop " << s.top();
+    auto k = static_cast<std::size_t>(top - plain.begin());
+    auto shown = s.visible_rows();
+    for (std::size_t r = 0; r < shown.size() && k + r < plain.size(); ++r) {
+      std::size_t first = shown[r].offsets[0];
+      if (first != EditorState::npos) {
+        ASSERT_EQ(first, plain[k + r]) << where << "\nrow " << r;
+      }
+    }
+    auto holder = std::upper_bound(plain.begin(), plain.end(), s.cursor()) - 1;
+    ASSERT_EQ(s.cursor_view_row(), holder - top) << where << "\ncursor " << s.cursor();
+    ASSERT_EQ(s.cursor_view_col(), column_at(t, s.cursor()) - column_at(t, *holder))
+        << where << "\ncursor " << s.cursor();
+    if (trace.size() > 400) trace.erase(0, trace.size() - 400);
+  }
+}
+
+TEST(EditorRandom, WrappedRowsAgreeWithPlainWrapping) {
+  for (unsigned seed = 3000; seed < 3150; ++seed) {
+    run_wrap_seed(seed, 40);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 TEST(EditorRandom, KeysKeepTextCursorBlockAndLinesRight) {
   for (unsigned seed = 1; seed <= 200; ++seed) {
     run_seed(seed, 20);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/screen.h"
+#include "platform/unicode.h"
 #include "platform/visible_text.h"
 
 namespace platform {
@@ -17,10 +18,6 @@ std::size_t bytes_for_columns(int cols) {
   return 4 * (static_cast<std::size_t>(cols) + 2);
 }
 
-char fold(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool is_word_byte(char c) {
   auto u = static_cast<unsigned char>(c);
   return u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
@@ -28,6 +25,38 @@ bool is_word_byte(char c) {
 
 int tab_stop(int col) {
   return (col / EditorState::tab_width + 1) * EditorState::tab_width;
+}
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Calls f(offset, bytes) for each character in [from, to) (to a character
+// start), a piece at a time, until f gives false.
+template <class F>
+void each_char(const PieceText& t, std::size_t from, std::size_t to, F&& f) {
+  std::size_t pos = from;
+  while (pos < to) {
+    std::string_view c = t.chunk_at(pos);
+    if (c.empty()) return;
+    std::size_t n = std::min(c.size(), to - pos), i = 0;
+    while (i < n) {
+      std::string near_end;
+      std::string_view ch;
+      if (static_cast<unsigned char>(c[i]) < 0x80) {
+        ch = c.substr(i, 1);
+      } else if (c.size() - i >= 4) {
+        ch = c.substr(i, char_length(c, i));
+      } else {
+        // The character may go on in the next piece.
+        near_end = t.slice(pos + i, 4);
+        ch = std::string_view(near_end).substr(0, char_length(near_end, 0));
+      }
+      if (!f(pos + i, ch)) return;
+      i += ch.size();
+    }
+    pos += i;
+  }
 }
 
 }  // namespace
@@ -40,6 +69,8 @@ EditorState::EditorState(std::string text, long start, int rows, int cols) : tex
     ++(nl > 0 && text_.at(nl - 1) == '\r' ? crlf : lf);
   if (lf > crlf) line_end_.assign(1, '\n');  // not = "\n": g++ 12 warns falsely of an overlap
   columns_.version = text_.version();
+  saved_size_ = text_.size();
+  saved_pieces_ = text_.pieces_of(0, saved_size_);
   set_view_size(rows, cols);
   std::size_t s = start < 0 ? 0 : std::min(static_cast<std::size_t>(start), text_.size());
   cursor_ = snap(s);
@@ -171,34 +202,217 @@ std::size_t EditorState::at_column(std::size_t ls, int goal) const {
 
 // --- view
 
+// --- rows
+
+std::pair<std::size_t, std::size_t> EditorState::stretch_of(std::size_t ls, std::size_t le,
+                                                            std::size_t off) const {
+  if (le - ls <= wrap_stretch) return {ls, le};
+  const std::size_t last = (le - ls - 1) / wrap_stretch;
+  auto bound = [&](std::size_t k) { return k == 0 ? ls : snap(ls + k * wrap_stretch); };
+  std::size_t k = std::min((off - ls) / wrap_stretch, last);
+  if (k < last && bound(k + 1) <= off) ++k;
+  return {bound(k), k < last ? bound(k + 1) : le};
+}
+
+// The row that starts at `start`, the line's column col, and ends at the
+// stretch's end at the latest.
+EditorState::Row EditorState::row_from(std::size_t start, int col, std::size_t ls, std::size_t le,
+                                       std::size_t stretch_end) const {
+  Row r;
+  r.start = start;
+  r.col = col;
+  r.ls = ls;
+  r.le = le;
+  r.stretch_end = stretch_end;
+  r.end = stretch_end;
+  r.last = stretch_end == le;
+  int c = col;
+  std::size_t after_blank = npos;
+  int after_blank_col = 0;
+  bool broken = false;
+  each_char(text_, start, stretch_end, [&](std::size_t at, std::string_view ch) {
+    int w = ch[0] == '\t' ? tab_stop(c) - c : 1;
+    if (c + w - col > cols_ && at > start) {
+      broken = true;
+      if (is_blank(ch[0])) {
+        r.end = at + ch.size();  // hangs past the edge
+        r.end_col = c + w;
+      } else if (after_blank != npos) {
+        r.end = after_blank;
+        r.end_col = after_blank_col;
+      } else {
+        r.end = at;
+        r.end_col = c;
+      }
+      return false;
+    }
+    c += w;
+    if (is_blank(ch[0])) {
+      after_blank = at + ch.size();
+      after_blank_col = c;
+    }
+    return true;
+  });
+  if (broken)
+    r.last = false;
+  else
+    r.end_col = c;
+  return r;
+}
+
+EditorState::Row EditorState::row_at(std::size_t off) const {
+  Row r;
+  if (!wrap_) {
+    r.start = line_start(off);
+    return r;
+  }
+  std::size_t ls = line_start(off), le = line_end_of(off);
+  off = std::min(off, le);
+  auto [begin, end] = stretch_of(ls, le, off);
+  const std::vector<Row>& rows = stretch_rows(ls, le, begin, end);
+  // The last row starting at or before off: after a blank hanging at the
+  // line's end, the empty row there.
+  auto after = std::upper_bound(rows.begin(), rows.end(), off,
+                                [](std::size_t o, const Row& row) { return o < row.start; });
+  return *(after - 1);
+}
+
+const std::vector<EditorState::Row>& EditorState::stretch_rows(std::size_t ls, std::size_t le,
+                                                               std::size_t begin, std::size_t end) const {
+  constexpr std::size_t kept = 8;
+  if (stretches_version_ != text_.version() || stretches_cols_ != cols_) {
+    stretches_.clear();
+    stretches_version_ = text_.version();
+    stretches_cols_ = cols_;
+  }
+  for (auto& k : stretches_)
+    if (k.begin == begin) return k.rows;
+  if (stretches_.size() >= kept) stretches_.erase(stretches_.begin());
+  StretchRows& k = stretches_.emplace_back();
+  k.begin = begin;
+  Row r = row_from(begin, begin == ls ? 0 : column_of(begin), ls, le, end);
+  k.rows.push_back(r);
+  while (!r.last && !(r.end >= end && end < le)) {
+    r = row_from(r.end, r.end_col, ls, le, end);
+    k.rows.push_back(r);
+  }
+  return k.rows;
+}
+
+std::optional<EditorState::Row> EditorState::next_row(const Row& r) const {
+  if (!wrap_) {
+    std::size_t n = next_line(r.start);
+    if (n == npos) return std::nullopt;
+    Row next;
+    next.start = n;
+    return next;
+  }
+  if (!r.last) {
+    std::size_t end = r.stretch_end;
+    if (r.end >= end && end < r.le) end = stretch_of(r.ls, r.le, r.end).second;
+    return row_from(r.end, r.end_col, r.ls, r.le, end);
+  }
+  std::size_t n = next_line(r.le);
+  if (n == npos) return std::nullopt;
+  std::size_t le = line_end_of(n);
+  return row_from(n, 0, n, le, stretch_of(n, le, n).second);
+}
+
+std::optional<EditorState::Row> EditorState::prev_row(const Row& r) const {
+  if (!wrap_) {
+    std::size_t p = prev_line(r.start);
+    if (p == npos) return std::nullopt;
+    Row prev;
+    prev.start = p;
+    return prev;
+  }
+  if (r.start > r.ls) return row_at(prev_char(r.start));
+  if (r.ls == 0) return std::nullopt;
+  return row_at(r.ls - 1);
+}
+
+std::size_t EditorState::at_row_column(const Row& r, int goal) const {
+  if (!wrap_) return at_column(r.start, goal);
+  sync_columns();
+  std::size_t to = r.last ? r.end : prev_char(r.end);
+  return walk(r.ls, {r.start, r.col}, to, r.col + goal).off;
+}
+
+int EditorState::view_column(std::size_t off) const {
+  return column_of(off) - (wrap_ ? row_at(off).col : 0);
+}
+
+void EditorState::set_wrap(bool on) {
+  wrap_ = on;
+  left_ = 0;
+  goal_col_ = -1;
+  keep_cursor_visible();
+}
+
 void EditorState::keep_cursor_visible(bool centre) {
-  std::size_t ls = line_start(cursor_);
-  top_ = line_start(std::min(top_, text_.size()));
+  const Row cur = row_at(cursor_);
+  top_ = row_at(std::min(top_, text_.size())).start;
   bool visible = false;
-  if (ls >= top_) {
-    std::size_t p = top_;
-    for (int k = 0; k < rows_ && p != npos && !visible; ++k) {
-      visible = p == ls;
-      p = next_line(p);
+  if (cur.start >= top_) {
+    std::optional<Row> p = row_at(top_);
+    for (int k = 0; k < rows_ && p && !visible; ++k) {
+      visible = p->start == cur.start;
+      p = next_row(*p);
     }
   }
   if (!visible) {
-    // Above the view: the cursor's line goes to the top; below it: to the
+    // Above the view: the cursor's row goes to the top; below it: to the
     // bottom; after a jump: to the middle.
-    int back = centre ? rows_ / 2 : (ls < top_ ? 0 : rows_ - 1);
-    top_ = ls;
+    int back = centre ? rows_ / 2 : (cur.start < top_ ? 0 : rows_ - 1);
+    Row t = cur;
     for (int k = 0; k < back; ++k) {
-      std::size_t p = prev_line(top_);
-      if (p == npos) break;
-      top_ = p;
+      auto p = prev_row(t);
+      if (!p) break;
+      t = *p;
     }
+    top_ = t.start;
+  }
+  if (wrap_) {
+    left_ = 0;
+    return;
   }
   int col = column_of(cursor_);
   if (col < left_) left_ = col;
   if (col >= left_ + cols_) left_ = col - cols_ + 1;
 }
 
+std::vector<ViewRow> EditorState::wrapped_rows() const {
+  std::vector<ViewRow> rows(static_cast<std::size_t>(rows_));
+  std::optional<Row> r = row_at(top_);
+  for (auto& row : rows) {
+    row.cells.assign(static_cast<std::size_t>(cols_), U' ');
+    row.offsets.assign(static_cast<std::size_t>(cols_), npos);
+    if (!r) continue;
+    int col = r->col;
+    each_char(text_, r->start, r->end, [&](std::size_t at, std::string_view ch) {
+      int w = 1;
+      char32_t glyph = U' ';
+      if (ch[0] == '\t') {
+        w = tab_stop(col) - col;
+      } else {
+        std::size_t i = 0;
+        glyph = shown_glyph(decode_char(ch, i));
+      }
+      for (int k = 0; k < w; ++k, ++col) {
+        auto c = static_cast<std::size_t>(col - r->col);
+        if (c >= row.cells.size()) continue;
+        row.cells[c] = glyph;
+        row.offsets[c] = at;
+      }
+      return true;
+    });
+    r = next_row(*r);
+  }
+  return rows;
+}
+
 std::vector<ViewRow> EditorState::visible_rows() const {
+  if (wrap_) return wrapped_rows();
   std::vector<ViewRow> rows(static_cast<std::size_t>(rows_));
   std::size_t ls = top_;
   for (auto& row : rows) {
@@ -236,17 +450,17 @@ std::vector<ViewRow> EditorState::visible_rows() const {
 }
 
 int EditorState::cursor_view_row() const {
-  std::size_t ls = line_start(cursor_);
-  std::size_t p = top_;
-  for (int k = 0; k < rows_ && p != npos; ++k) {
-    if (p == ls) return k;
-    p = next_line(p);
+  const std::size_t start = row_at(cursor_).start;
+  std::optional<Row> p = row_at(top_);
+  for (int k = 0; k < rows_ && p; ++k) {
+    if (p->start == start) return k;
+    p = next_row(*p);
   }
   return 0;
 }
 
 int EditorState::cursor_view_col() const {
-  return column_of(cursor_) - left_;
+  return view_column(cursor_) - left_;
 }
 
 std::optional<std::size_t> EditorState::cursor_line() const {
@@ -283,7 +497,7 @@ void EditorState::move(Motion m, bool extend) {
   }
   bool vertical = m == Motion::up || m == Motion::down || m == Motion::page_up || m == Motion::page_down;
   if (!vertical) goal_col_ = -1;
-  if (vertical && goal_col_ < 0) goal_col_ = column_of(cursor_);
+  if (vertical && goal_col_ < 0) goal_col_ = view_column(cursor_);
   switch (m) {
     case Motion::left:
       cursor_ = prev_char(cursor_);
@@ -303,39 +517,43 @@ void EditorState::move(Motion m, bool extend) {
     case Motion::text_end:
       cursor_ = text_.size();
       break;
-    case Motion::up: {
-      std::size_t p = prev_line(line_start(cursor_));
-      if (p != npos) cursor_ = at_column(p, goal_col_);
-      break;
-    }
+    case Motion::up:
     case Motion::down: {
-      std::size_t p = next_line(cursor_);
-      if (p != npos) cursor_ = at_column(p, goal_col_);
+      bool down = m == Motion::down;
+      if (!wrap_) {
+        // From the cursor, not the line's start: a long line is not searched.
+        std::size_t p = down ? next_line(cursor_) : prev_line(line_start(cursor_));
+        if (p != npos) cursor_ = at_column(p, goal_col_);
+      } else if (auto r = down ? next_row(row_at(cursor_)) : prev_row(row_at(cursor_))) {
+        cursor_ = at_row_column(*r, goal_col_);
+      }
       break;
     }
     case Motion::page_up:
     case Motion::page_down: {
       bool down = m == Motion::page_down;
-      std::size_t ls = line_start(cursor_);
-      // The view goes down only while a line is left below it, so that the
+      Row cur = row_at(cursor_);
+      // The view goes down only while a row is left below it, so that the
       // end of the text stays on the last row and a short text never leaves.
-      std::size_t bottom = top_;
-      for (int k = 0; down && k + 1 < rows_ && bottom != npos; ++k) bottom = next_line(bottom);
+      Row top = row_at(top_);
+      std::optional<Row> bottom = top;
+      for (int k = 0; down && k + 1 < rows_ && bottom; ++k) bottom = next_row(*bottom);
       for (int k = 0; k + 1 < rows_; ++k) {
-        std::size_t p = down ? next_line(ls) : prev_line(ls);
-        if (p == npos) break;
-        ls = p;
+        auto p = down ? next_row(cur) : prev_row(cur);
+        if (!p) break;
+        cur = *p;
         if (down) {
-          std::size_t below = bottom == npos ? npos : next_line(bottom);
-          if (below != npos) {
-            top_ = next_line(top_);
+          auto below = bottom ? next_row(*bottom) : std::nullopt;
+          if (below) {
+            top = *next_row(top);
             bottom = below;
           }
-        } else if (std::size_t t = prev_line(top_); t != npos) {
-          top_ = t;
+        } else if (auto t = prev_row(top)) {
+          top = *t;
         }
       }
-      cursor_ = at_column(ls, goal_col_);
+      top_ = top.start;
+      cursor_ = at_row_column(cur, goal_col_);
       break;
     }
     case Motion::word_left:
@@ -387,6 +605,49 @@ void EditorState::restore(const Marks& m) {
 void EditorState::mark_changed() {
   history_.forget_saved();
   text_.mark_changed();
+  differs_for_good_ = true;
+}
+
+bool EditorState::differs() const {
+  if (differs_for_good_) return true;
+  if (!text_.changed()) return false;
+  if (text_.size() != saved_size_) return true;
+  std::size_t off = 0;
+  for (const Piece& p : saved_pieces_) {
+    for (std::size_t i = 0; i < p.len;) {
+      std::string_view c = text_.chunk_at(off);
+      std::size_t n = std::min(c.size(), p.len - i);
+      if (c.data() != p.data + i && std::memcmp(c.data(), p.data + i, n) != 0) return true;
+      i += n;
+      off += n;
+    }
+  }
+  return false;
+}
+
+void EditorState::saved() {
+  saved_size_ = text_.size();
+  saved_pieces_ = text_.pieces_of(0, saved_size_);
+  differs_for_good_ = false;
+  history_.mark_saved();
+  text_.set_changed(false);
+}
+
+void EditorState::replace_start(std::size_t len, std::string_view bytes) {
+  len = std::min(len, text_.size());
+  history_.seal();
+  {
+    Recording r(*this, StepKind::single);
+    auto moved = [&](std::size_t x) { return x < len ? std::min(x, bytes.size()) : x - len + bytes.size(); };
+    std::size_t c = moved(cursor_);
+    top_ = moved(top_);
+    erase_range(0, len);
+    insert_at(0, bytes);
+    cursor_ = snap(c);
+  }
+  history_.seal();
+  goal_col_ = -1;
+  keep_cursor_visible();
 }
 
 bool EditorState::undo() {
@@ -508,7 +769,18 @@ void EditorState::type(char32_t ch) {
 
 void EditorState::new_line() {
   Recording r(*this, StepKind::single);
-  insert_text(line_end_);
+  std::string bytes = line_end_;
+  if (auto_indent_) {
+    std::size_t ls = line_start(cursor_), e = ls;
+    for (std::string_view c; e < cursor_ && !(c = text_.chunk_at(e)).empty();) {
+      std::size_t i = 0;
+      while (i < c.size() && e + i < cursor_ && is_blank(c[i])) ++i;
+      e += i;
+      if (i < c.size()) break;
+    }
+    bytes += text_.slice(ls, e - ls);
+  }
+  insert_text(bytes);
 }
 
 void EditorState::tab() {
@@ -630,60 +902,136 @@ void EditorState::insert_as_block(std::string_view bytes) {
 
 // --- search and jumps
 
-bool EditorState::matches_at(std::size_t off, std::string_view needle) const {
-  if (off + needle.size() > text_.size()) return false;
-  std::size_t k = 0;
-  while (k < needle.size()) {
-    std::string_view c = text_.chunk_at(off + k);
-    for (std::size_t i = 0; i < c.size() && k < needle.size(); ++i, ++k)
-      if (fold(c[i]) != fold(needle[k])) return false;
+// Where a match of the folded needle that starts at off ends; npos when
+// none does. A match ends at a character's end: "e" does not match the
+// start of what "é" folds to.
+std::size_t EditorState::match_end(std::size_t off, const std::u32string& folded) const {
+  std::size_t k = 0, end = npos;
+  // ASCII on both sides is compared in place: most candidates fail here.
+  std::string_view c = text_.chunk_at(off);
+  std::size_t i = 0;
+  for (; k < folded.size() && i < c.size() && static_cast<unsigned char>(c[i]) < 0x80 && folded[k] < 0x80;
+       ++i, ++k) {
+    char32_t b = static_cast<unsigned char>(c[i]);
+    if ((b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b) != folded[k]) return npos;
   }
-  return true;
+  if (k == folded.size()) return off + i;
+  off += i;
+  char32_t f[max_folded];
+  each_char(text_, off, text_.size(), [&](std::size_t at, std::string_view ch) {
+    std::size_t i = 0;
+    std::size_t n = case_fold(decode_char(ch, i), f);
+    if (k + n > folded.size() || !std::equal(f, f + n, folded.begin() + static_cast<long>(k))) return false;
+    k += n;
+    if (k < folded.size()) return true;
+    end = at + ch.size();
+    return false;
+  });
+  return end;
 }
 
-// First match starting in [from, limit).
-std::size_t EditorState::find_text(std::string_view needle, std::size_t from, std::size_t limit) const {
-  char lo = fold(needle[0]);
-  char up = (lo >= 'a' && lo <= 'z') ? static_cast<char>(lo - 'a' + 'A') : lo;
-  std::size_t pos = from;
-  while (pos < limit) {
+EditorState::Match EditorState::find(const std::u32string& folded, std::size_t from,
+                                     std::size_t limit) const {
+  if (folded.empty()) return {};
+  // The bytes a match can start with: ASCII folds only to ASCII, so when
+  // the needle starts with an ASCII character the ASCII bytes of other
+  // characters are passed over; any lead byte may fold to anything.
+  const char32_t first = folded[0];
+  bool can_start[256];
+  for (int b = 0; b < 256; ++b) {
+    char32_t f = b >= 'A' && b <= 'Z' ? static_cast<char32_t>(b - 'A' + 'a') : static_cast<char32_t>(b);
+    can_start[b] = b < 0x80 ? f == first : (b >= 0xC0 || first == 0xFFFD);
+  }
+  limit = std::min(limit, text_.size());
+  for (std::size_t pos = from; pos < limit;) {
     std::string_view c = text_.chunk_at(pos);
     std::size_t n = std::min(c.size(), limit - pos);
-    if (n == 0) break;
-    // Both cases of the first byte, each found once per chunk.
-    const char* next_lo = static_cast<const char*>(std::memchr(c.data(), lo, n));
-    const char* next_up = up == lo ? nullptr : static_cast<const char*>(std::memchr(c.data(), up, n));
-    while (next_lo || next_up) {
-      const char* hit = !next_up || (next_lo && next_lo < next_up) ? next_lo : next_up;
-      std::size_t cand = pos + static_cast<std::size_t>(hit - c.data());
-      if (matches_at(cand, needle)) return cand;
-      std::size_t rest = n - static_cast<std::size_t>(hit - c.data()) - 1;
-      if (hit == next_lo) next_lo = static_cast<const char*>(std::memchr(hit + 1, lo, rest));
-      if (hit == next_up) next_up = static_cast<const char*>(std::memchr(hit + 1, up, rest));
+    for (std::size_t i = 0; i < n; ++i) {
+      auto b = static_cast<unsigned char>(c[i]);
+      if (!can_start[b]) continue;
+      std::size_t at = pos + i;
+      if (b >= 0x80 && snap(at) != at) continue;  // inside a character
+      if (std::size_t e = match_end(at, folded); e != npos) return {at, e};
     }
     pos += n;
   }
-  return npos;
+  return {};
 }
 
 bool EditorState::search(std::string_view needle, bool& wrapped) {
   history_.seal();
   wrapped = false;
   end_shift();
-  if (needle.empty() || needle.size() > text_.size()) return false;
+  std::u32string folded = case_folded(needle);
+  if (folded.empty()) return false;
   std::size_t start = next_char(cursor_);
-  std::size_t hit = find_text(needle, start, text_.size());
-  if (hit == npos) {
-    hit = find_text(needle, 0, std::min(start, text_.size()));
-    wrapped = hit != npos;
+  Match hit = find(folded, start, text_.size());
+  if (hit.begin == npos) {
+    hit = find(folded, 0, start);
+    wrapped = hit.begin != npos;
   }
-  if (hit == npos) return false;
-  cursor_ = snap(hit);
-  highlight_begin_ = hit;
-  highlight_end_ = hit + needle.size();
+  if (hit.begin == npos) return false;
+  cursor_ = snap(hit.begin);
+  highlight_begin_ = hit.begin;
+  highlight_end_ = hit.end;
   goal_col_ = -1;
   keep_cursor_visible(true);
   return true;
+}
+
+void EditorState::replace(Match m, std::string_view with) {
+  history_.seal();
+  {
+    Recording r(*this, StepKind::single);
+    anchor_.reset();
+    erase_range(m.begin, m.end - m.begin);
+    insert_at(m.begin, with);
+  }
+  history_.seal();
+  cursor_ = snap(std::min(m.begin + with.size(), text_.size()));
+  goal_col_ = -1;
+  keep_cursor_visible();
+}
+
+std::size_t EditorState::replace_all(const std::u32string& folded, std::string_view with, std::size_t from,
+                                     std::size_t limit) {
+  std::vector<Match> hits;
+  for (Match m = find(folded, from, limit); m.begin != npos; m = find(folded, m.end, limit))
+    hits.push_back(m);
+  if (hits.empty()) return 0;
+  // The changed stretch is written anew in one edit: many small pieces
+  // would make every later key cost more.
+  const std::size_t first = hits.front().begin, last = hits.back().end;
+  std::string out;
+  std::size_t p = first;
+  for (const Match& m : hits) {
+    out += text_.slice(p, m.begin - p);
+    out += with;
+    p = m.end;
+  }
+  history_.seal();
+  {
+    Recording r(*this, StepKind::single);
+    anchor_.reset();
+    erase_range(first, last - first);
+    insert_at(first, out);
+  }
+  history_.seal();
+  cursor_ = snap(first + out.size());
+  goal_col_ = -1;
+  keep_cursor_visible();
+  return hits.size();
+}
+
+EditorState::Batch::Batch(EditorState& s) : s_(s) {
+  s_.history_.seal();
+  s_.history_.begin(StepKind::single, s_.marks());
+}
+
+EditorState::Batch::~Batch() {
+  s_.history_.end(s_.marks());
+  s_.history_.seal();
+  s_.text_.set_changed(!s_.history_.at_saved());
 }
 
 bool EditorState::goto_line(std::size_t line) {

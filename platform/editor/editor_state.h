@@ -4,14 +4,21 @@
 // UTF-8) and never between the CR and LF of a line end, which count as one
 // character. Tabs take the cells up to the next multiple of 8.
 //
+// With word wrap on, a line longer than the view is shown over several
+// rows, each broken after the last blank that fits (a blank at the edge
+// hangs past it), or inside a word that fills a whole row; the text is not
+// changed. Up, Down, PgUp and PgDn then go by rows.
+//
 // Every edit is recorded in the history, so that undo puts back the text,
 // the cursor and the block as they were before a step.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/editor/history.h"
@@ -57,6 +64,22 @@ class EditorState {
   bool changed() const { return text_.changed(); }
   // The text came in different from its file: it never counts as unchanged.
   void mark_changed();
+  // Not byte for byte the text that was read or last saved (an edit undone
+  // by hand, a letter typed and deleted, is no difference).
+  bool differs() const;
+  // The text as it is now is in its file.
+  void saved();
+  // The first `len` bytes become `bytes` (the line a save wrote at the
+  // start), as a step of its own; the cursor stays on its character.
+  void replace_start(std::size_t len, std::string_view bytes);
+
+  // --- options
+  bool wrap() const { return wrap_; }
+  void set_wrap(bool on);
+  // Enter starts the new line with the blanks and tabs that begin the line
+  // it was pressed on (those before the cursor).
+  bool auto_indent() const { return auto_indent_; }
+  void set_auto_indent(bool on) { auto_indent_ = on; }
 
   // The block [block_begin, block_end); none when empty.
   bool has_block() const { return block_end_ > block_begin_; }
@@ -113,9 +136,22 @@ class EditorState {
   bool redo();
   // The next typing or deleting starts a step of its own (a pause, another key).
   void end_step() { history_.seal(); }
-  // Forward from the character after the cursor, ASCII letters in either
-  // case, round the end to the start. wrapped tells whether it went round.
+  // Forward from the character after the cursor, round the end to the
+  // start, with Unicode case folding: "CRÈME" finds "crème", "STRASSE"
+  // "straße". wrapped tells whether it went round.
   bool search(std::string_view needle, bool& wrapped);
+  // A match of a folded needle (case_folded) in the text.
+  struct Match {
+    std::size_t begin = npos, end = npos;
+  };
+  // The first match that starts in [from, limit); none: begin is npos.
+  Match find(const std::u32string& folded, std::size_t from, std::size_t limit) const;
+  // One match replaced, as a step of its own; the cursor after it.
+  void replace(Match m, std::string_view with);
+  // Every match starting in [from, limit) replaced, in one edit; how many.
+  // A caller makes one step of several with a Batch around them.
+  std::size_t replace_all(const std::u32string& folded, std::string_view with, std::size_t from,
+                          std::size_t limit);
   bool goto_line(std::size_t line);  // 1-based; false past the last line
 
   // --- set from outside (the user-menu answer), clamped into the text
@@ -123,6 +159,18 @@ class EditorState {
   void set_block(std::size_t begin, std::size_t end);
   void set_top_line(std::size_t line);  // 1-based
   void set_highlight(std::size_t begin, std::size_t end);
+
+  // Edits made while one lives are one step of undo.
+  class Batch {
+   public:
+    explicit Batch(EditorState& s);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    EditorState& s_;
+  };
 
   // --- character and line steps
   std::size_t next_char(std::size_t off) const;
@@ -137,10 +185,14 @@ class EditorState {
 
  private:
   // One editing operation in the history: begun when made, ended when gone.
+  // Inside a Batch it is part of the batch's step.
   class Recording {
    public:
-    Recording(EditorState& s, StepKind kind) : s_(s) { s_.history_.begin(kind, s_.marks()); }
+    Recording(EditorState& s, StepKind kind) : s_(s), own_(!s.history_.recording()) {
+      if (own_) s_.history_.begin(kind, s_.marks());
+    }
     ~Recording() {
+      if (!own_) return;
       s_.history_.end(s_.marks());
       s_.text_.set_changed(!s_.history_.at_saved());
     }
@@ -149,6 +201,7 @@ class EditorState {
 
    private:
     EditorState& s_;
+    bool own_;
   };
   Marks marks() const;
   void restore(const Marks& m);
@@ -169,8 +222,34 @@ class EditorState {
   LineColumns::Point walk(std::size_t ls, LineColumns::Point from, std::size_t to, int goal) const;
   std::size_t skip_forward(std::size_t p, bool word) const;
   std::size_t skip_back(std::size_t p, bool word) const;
-  bool matches_at(std::size_t off, std::string_view needle) const;
-  std::size_t find_text(std::string_view needle, std::size_t from, std::size_t limit) const;
+  std::size_t match_end(std::size_t off, const std::u32string& folded) const;
+
+  // A row of the view: a whole line with wrap off; with it on, a part of
+  // one. Lines longer than wrap_stretch also break at every wrap_stretch
+  // bytes, so that finding the row of a place never walks further.
+  static constexpr std::size_t wrap_stretch = 32 * 1024;
+  struct Row {
+    std::size_t start = 0;                        // its first character
+    int col = 0;                                  // the line's column there
+    std::size_t end = npos;                       // where the next row starts, or the line's end (wrap only)
+    int end_col = 0;                              // the line's column at end
+    bool last = true;                             // the line's last row
+    std::size_t ls = 0, le = 0, stretch_end = 0;  // its line, and where its stretch ends (wrap only)
+  };
+  Row row_at(std::size_t off) const;
+  // Every row of a stretch, remembered for a few stretches until the text
+  // or the view's width changes: keys that stay near the cursor walk the
+  // stretch once.
+  const std::vector<Row>& stretch_rows(std::size_t ls, std::size_t le, std::size_t begin,
+                                       std::size_t end) const;
+  std::optional<Row> next_row(const Row& r) const;
+  std::optional<Row> prev_row(const Row& r) const;
+  Row row_from(std::size_t start, int col, std::size_t ls, std::size_t le, std::size_t stretch_end) const;
+  // The stretch of the line [ls, le) that holds off: its start and end.
+  std::pair<std::size_t, std::size_t> stretch_of(std::size_t ls, std::size_t le, std::size_t off) const;
+  std::size_t at_row_column(const Row& r, int goal) const;  // goal: a view column
+  int view_column(std::size_t off) const;
+  std::vector<ViewRow> wrapped_rows() const;
 
   PieceText text_;
   std::size_t cursor_ = 0;
@@ -179,6 +258,13 @@ class EditorState {
   bool sticky_ = false;  // the anchor was set by F4, not by Shift
   std::size_t highlight_begin_ = 0, highlight_end_ = 0;
   bool overwrite_ = false;
+  bool wrap_ = false;
+  bool auto_indent_ = false;
+  // The text as read or last saved, for differs(); differs for good after
+  // mark_changed().
+  std::vector<Piece> saved_pieces_;
+  std::size_t saved_size_ = 0;
+  bool differs_for_good_ = false;
   std::string line_end_ = "\r\n";
   int rows_ = 1, cols_ = 1;
   std::size_t top_ = 0;
@@ -186,6 +272,13 @@ class EditorState {
   int goal_col_ = -1;  // kept over up and down moves
   History history_;
   mutable LineColumns columns_;
+  struct StretchRows {
+    std::size_t begin = 0;
+    std::vector<Row> rows;
+  };
+  mutable std::vector<StretchRows> stretches_;
+  mutable std::uint64_t stretches_version_ = 0;
+  mutable int stretches_cols_ = 0;
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include "platform/editor/editor_keys.h"
 #include "platform/screen.h"
+#include "platform/unicode.h"
 #include "platform/visible_text.h"
 
 namespace {
@@ -87,9 +88,9 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) {
   *os << c.what;
 }
-std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+std::string name_of(const char* what) {
   std::string name;
-  for (const char* p = info.param.what; *p; ++p) {
+  for (const char* p = what; *p; ++p) {
     bool word = std::isalnum(static_cast<unsigned char>(*p)) != 0;
     if (word)
       name += *p;
@@ -98,6 +99,9 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
   }
   while (!name.empty() && name.back() == '_') name.pop_back();
   return name;
+}
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  return name_of(info.param.what);
 }
 
 class KeyScripts : public ::testing::TestWithParam<Case> {};
@@ -526,3 +530,287 @@ TEST(EditorState, LongLinesScrollSideways) {
 }
 
 }  // namespace
+
+namespace wrap {
+
+// The rows of the view as text, trailing blanks dropped.
+std::vector<std::string> shown(const EditorState& s) {
+  std::vector<std::string> out;
+  for (const auto& r : s.visible_rows()) {
+    std::string line;
+    for (char32_t c : r.cells) platform::append_utf8(line, c);
+    out.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  }
+  while (!out.empty() && out.back().empty()) out.pop_back();
+  return out;
+}
+
+struct Case {
+  const char* what;
+  std::string text;
+  int cols;
+  std::vector<std::string> rows;
+  std::size_t cursor;  // where the cursor is put
+  int want_row, want_col;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.what;
+}
+
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  return name_of(info.param.what);
+}
+
+class WordWrap : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WordWrap, ShowsLongLinesOverRowsBrokenAfterBlanks) {
+  const Case& c = GetParam();
+  EditorState s(c.text, static_cast<long>(c.cursor), 6, c.cols);
+  const std::string before = s.str();
+  s.set_wrap(true);
+  EXPECT_EQ(shown(s), c.rows);
+  EXPECT_EQ(s.cursor_view_row(), c.want_row);
+  EXPECT_EQ(s.cursor_view_col(), c.want_col);
+  EXPECT_EQ(s.str(), before);  // nothing goes into the text
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, WordWrap,
+    ::testing::Values(
+        Case{"after the last blank that fits", "one two three four", 10, {"one two", "three four"}, 8, 1, 0},
+        Case{"a word longer than a row breaks inside it",
+             "abcdefghijklmnop",
+             6,
+             {"abcdef", "ghijkl", "mnop"},
+             13,
+             2,
+             1},
+        Case{"a blank at the edge hangs past it", "abcdef ghi", 6, {"abcdef", "ghi"}, 6, 0, 6},
+        Case{"tabs by the line's columns", "ab\tcd efgh", 10, {"ab      cd", "efgh"}, 5, 0, 10},
+        Case{"short lines, CR LF", "ab\r\ncd", 10, {"ab", "cd"}, 4, 1, 0},
+        Case{"a row filled exactly keeps the cursor at its end", "abcdef\r\nx", 6, {"abcdef", "x"}, 6, 0, 6},
+        Case{"a blank hanging at the line's end leaves a row for the cursor",
+             "abcdef ",
+             6,
+             {"abcdef"},
+             7,
+             1,
+             0},
+        Case{"characters, not bytes",
+             "cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+             "e",
+             6,
+             {"cr\xC3\xA8me",
+              "br\xC3\xBBl\xC3\xA9"
+              "e"},
+             7,
+             1,
+             0}),
+    case_name);
+
+// Up and Down go by shown rows and keep the column on the screen; the
+// header's line and column stay those of the text.
+TEST(WordWrap, CursorKeysMoveByRows) {
+  EditorState s("one two three four five six\nend", 5, 6, 10);  // rows "one two ", "three four ", "five six"
+  s.set_wrap(true);
+  struct Step {
+    platform::Motion m;
+    std::size_t cursor;
+    int row, col;
+  } steps[] = {
+      {platform::Motion::down, 13, 1, 5}, {platform::Motion::down, 24, 2, 5},
+      {platform::Motion::down, 31, 3, 3}, {platform::Motion::up, 24, 2, 5},
+      {platform::Motion::up, 13, 1, 5},   {platform::Motion::up, 5, 0, 5},
+      {platform::Motion::up, 5, 0, 5},    {platform::Motion::end, 27, 2, 8},
+      {platform::Motion::home, 0, 0, 0},
+  };
+  for (const auto& st : steps) {
+    s.move(st.m);
+    EXPECT_EQ(s.cursor(), st.cursor);
+    EXPECT_EQ(s.cursor_view_row(), st.row) << "at " << st.cursor;
+    EXPECT_EQ(s.cursor_view_col(), st.col) << "at " << st.cursor;
+  }
+  s.set_cursor(24);
+  EXPECT_EQ(s.cursor_line(), 1u);
+  EXPECT_EQ(s.cursor_column(), 25);
+}
+
+// PgDn goes a page of rows less one; the view follows while rows are left.
+TEST(WordWrap, PageDownGoesByRows) {
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "abcdefghij";
+  EditorState s(text, 0, 5, 10);
+  s.set_wrap(true);
+  const std::size_t want[][2] = {{40, 40}, {80, 70}, {110, 70}};  // cursor and the view's first row
+  for (const auto& w : want) {
+    s.move(platform::Motion::page_down);
+    EXPECT_EQ(s.cursor(), w[0]);
+    EXPECT_EQ(s.top(), w[1]);
+  }
+  s.move(platform::Motion::page_up);
+  EXPECT_EQ(s.cursor(), 70u);
+}
+
+// A line far longer than the screen: Down visits every row in order, the
+// rows also break where a stretch of the line ends, and Up comes back the
+// same way.
+TEST(WordWrap, AVeryLongLineRowByRow) {
+  const std::size_t n = 2 * 32 * 1024 + 500, cols = 77;
+  std::string text(n, 'x');
+  text[40000] = '\xC3';  // a character across nothing but bytes of its own
+  text[40001] = '\xA9';
+  std::vector<std::size_t> starts;
+  for (std::size_t stretch = 0; stretch < n; stretch += 32 * 1024) {
+    std::size_t end = std::min(n, stretch + 32 * 1024);
+    for (std::size_t p = stretch; p < end; p += cols) {
+      // The two-byte character takes one cell.
+      starts.push_back(p);
+      if (p <= 40000 && 40000 < p + cols && p + cols < end) ++p;
+    }
+  }
+  EditorState s(text, 0, 20, static_cast<int>(cols));
+  s.set_wrap(true);
+  std::vector<std::size_t> down{s.cursor()};
+  for (;;) {
+    s.move(platform::Motion::down);
+    if (s.cursor() == down.back()) break;
+    down.push_back(s.cursor());
+  }
+  ASSERT_EQ(down.size(), starts.size());
+  for (std::size_t i = 0; i < starts.size(); ++i) ASSERT_EQ(down[i], starts[i]) << "row " << i;
+  for (std::size_t i = starts.size() - 1; i-- > 0;) {
+    s.move(platform::Motion::up);
+    ASSERT_EQ(s.cursor(), starts[i]) << "row " << i;
+  }
+}
+
+}  // namespace wrap
+
+// Enter with auto-indent on: the blanks and tabs that begin the line, up to
+// the cursor; one step for undo.
+TEST(EditorState, AutoIndentCopiesTheLinesLeadingBlanks) {
+  struct Case {
+    const char* what;
+    std::string text;
+    long start;
+    bool on;
+    std::vector<Step> steps;
+    std::string want;
+    std::size_t cursor;
+  } cases[] = {
+      {"spaces", "    one", 7, true, {Enter}, "    one\r\n    ", 13},
+      {"a tab and a space", "\t two", 5, true, {Enter, "x"}, "\t two\r\n\t x", 10},
+      {"only those before the cursor", "    one", 2, true, {Enter}, "  \r\n    one", 6},
+      {"no blanks, nothing added", "one", 3, true, {Enter}, "one\r\n", 5},
+      {"off by default", "    one", 7, false, {Enter}, "    one\r\n", 9},
+      {"CR LF texts", "  a\r\nb", 3, true, {Enter}, "  a\r\n  \r\nb", 7},
+      {"one step for undo", "    one", 7, true, {Enter, CtrlZ}, "    one", 7},
+  };
+  for (const auto& c : cases) {
+    EditorState s(c.text, c.start, 10, 40);
+    s.set_auto_indent(c.on);
+    run_script(s, c.steps);
+    EXPECT_EQ(s.str(), c.want) << c.what;
+    EXPECT_EQ(s.cursor(), c.cursor) << c.what;
+  }
+}
+
+// Unicode's case folding on both sides: accents, the German sharp s, the
+// Greek final sigma, the Kelvin sign. A match ends at a character's end.
+TEST(EditorSearch, CaseFoldingBeyondPlainLetters) {
+  struct Case {
+    std::string text, needle;
+    std::size_t begin, end;  // npos: no match
+  } cases[] = {
+      {"Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+       "e",
+       "CR\xC3\x88ME", 0, 6},
+      {"une CR\xC3\x88ME", "cr\xC3\xA8me", 4, 10},
+      {"Stra\xC3\x9F"
+       "e",
+       "STRASSE", 0, 7},
+      {"STRASSE",
+       "stra\xC3\x9F"
+       "e",
+       0, 7},
+      {"Ma\xC3\x9F", "ss", 2, 4},
+      {"Ma\xC3\x9F", "s", EditorState::npos, EditorState::npos},  // half of what the sharp s folds to
+      {"\xCF\x83\xCE\xBF\xCF\x86\xCF\x8C\xCF\x82", "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x8C\xCE\xA3", 0, 10},
+      {"5 \xE2\x84\xAA", "k", 2, 5},
+      {"Egg salad", "eGG", 0, 3},
+      {"caf\xC3\xA9", "cafe", EditorState::npos, EditorState::npos},  // accents still count
+      {"bad \xFF bytes", "bytes", 6, 11},
+  };
+  for (const auto& c : cases) {
+    EditorState s(c.text, 0, 5, 40);
+    auto m = s.find(platform::case_folded(c.needle), 0, c.text.size());
+    EXPECT_EQ(m.begin, c.begin) << c.text << " / " << c.needle;
+    EXPECT_EQ(m.end, c.end) << c.text << " / " << c.needle;
+  }
+  // F3 shows the match by its own length, not the needle's.
+  EditorState s(
+      "x Stra\xC3\x9F"
+      "e",
+      0, 5, 40);
+  bool wrapped = false;
+  ASSERT_TRUE(s.search("STRASSE", wrapped));
+  EXPECT_EQ(s.highlight_begin(), 2u);
+  EXPECT_EQ(s.highlight_end(), 9u);
+}
+
+// Every match at once, in one step for undo, even across two ranges.
+TEST(EditorSearch, ReplaceAllIsOneStep) {
+  const std::string text = "Egg, egg and EGG; eggs";
+  EditorState s(text, 5, 5, 40);
+  {
+    EditorState::Batch all(s);
+    EXPECT_EQ(s.replace_all(platform::case_folded("egg"), "bean", 5, text.size()), 3u);
+    EXPECT_EQ(s.replace_all(platform::case_folded("egg"), "bean", 0, 5), 1u);
+  }
+  EXPECT_EQ(s.str(), "bean, bean and bean; beans");
+  EXPECT_TRUE(s.undo());
+  EXPECT_EQ(s.str(), text);
+  EXPECT_EQ(s.cursor(), 5u);
+  EXPECT_FALSE(s.undo());
+  EXPECT_TRUE(s.redo());
+  EXPECT_EQ(s.str(), "bean, bean and bean; beans");
+}
+
+// Whether Esc must ask: the text against the one read, or last saved.
+TEST(EditorState, DiffersOnlyFromTheTextReadOrSaved) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    bool differs;
+  } cases[] = {
+      {"nothing done", {}, false},
+      {"a letter typed and deleted", {"x", Bs}, false},
+      {"a letter deleted and typed again", {End, Bs, "c"}, false},
+      {"typed and undone", {"x", CtrlZ}, false},
+      {"a letter typed", {"x"}, true},
+      {"a letter replaced", {End, Bs, "d"}, true},
+  };
+  for (const auto& c : cases) {
+    EditorState s("abc", 1, 5, 40);
+    run_script(s, c.steps);
+    EXPECT_EQ(s.differs(), c.differs) << c.what;
+  }
+  // After a save the saved text is the one compared with; the start the
+  // save wrote stays as a step of its own.
+  EditorState s("20   \nabc", 8, 5, 40);
+  run_script(s, {"x"});
+  s.replace_start(5, "9      ");
+  EXPECT_EQ(s.str(), "9      \nabxc");
+  EXPECT_EQ(s.cursor(), 11u);  // on the same character
+  s.saved();
+  EXPECT_FALSE(s.differs());
+  run_script(s, {"y", Bs});
+  EXPECT_FALSE(s.differs());
+  s.undo();
+  EXPECT_TRUE(s.differs());
+  // A text that came in different from its file differs whatever is done.
+  EditorState m("abc", 0, 5, 40);
+  m.mark_changed();
+  EXPECT_TRUE(m.differs());
+}

@@ -567,3 +567,189 @@ TEST(EditorRecovery, UnsavedTextGoesToTheRecoveryFile) {
 }
 
 }  // namespace
+
+namespace second_round {
+
+const Key ctrl_k = Key::chr(11), ctrl_z = Key::chr(key::ctrl_z);
+
+// Ctrl-K shows "^K" on the status row until its second key; a key that is
+// no Ctrl-K command says so, Esc takes the Ctrl-K back quietly.
+TEST(EditorScreen, CtrlKWaitsOnTheStatusRow) {
+  struct Case {
+    std::vector<Key> keys;
+    std::string status;
+  } cases[] = {
+      {{ctrl_k}, "^K"},
+      {{ctrl_k, Key::chr('q')},
+       "Not a Ctrl-K key: S save, D save and end, W write, R read, O wrap, I indent"},
+      {{ctrl_k, Key::chr(key::esc)}, status_line},
+      {{ctrl_k, Key::chr('o')}, "Word wrap on"},
+      {{ctrl_k, Key::chr('O'), ctrl_k, Key::chr(15)}, "Word wrap off"},  // O, then Ctrl-O
+      {{ctrl_k, Key::chr('i')}, "Auto-indent on"},
+      {{ctrl_k, Key::chr('s')}, "No file to save to here: F10 ends and saves"},
+  };
+  for (const auto& c : cases) {
+    Rig r("abc", 0);
+    for (Key k : c.keys) r.term.key(k);
+    EXPECT_EQ(row_at(r.run_until_keys_run_out(), 24), c.status) << c.keys.size() << " keys";
+  }
+  Rig d("abc", 0);
+  d.term.type("x").key(ctrl_k).type("d");  // Ctrl-K D is F10
+  EditorResult res = d.run();
+  EXPECT_EQ(res.status, 0);
+  EXPECT_EQ(res.text, "xabc");
+}
+
+// Ctrl-K S saves through the caller and goes on: the start the save wrote
+// shows in the text, the cursor stays on its character, Esc then asks only
+// about changes made after the save, and a failed save changes nothing.
+TEST(EditorScreen, CtrlKSSavesAndGoesOn) {
+  Rig r("20   \r\nbeans\r\n", 7);
+  std::vector<std::pair<std::string, long>> saves;
+  r.call.save = [&](std::string text, long position) {
+    saves.emplace_back(text, position);
+    return EditorCall::Saved{5, std::to_string(position) + "    "};
+  };
+  r.term.type("dry ").key(ctrl_k).type("s");
+  const auto& s = r.run_until_keys_run_out();
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].first, "20   \r\ndry beans\r\n");
+  EXPECT_EQ(saves[0].second, 11);
+  EXPECT_EQ(row_at(s, 24), "Saved");
+  EXPECT_EQ(area(s, 2, 2), (Rows{"11", "dry beans"}));
+  EXPECT_EQ(row_at(s, 1, 50, 29), "       Line 2  Col 5  Insert");
+
+  Rig esc("20   \r\nbeans\r\n", 7);
+  esc.call.save = r.call.save;
+  esc.term.type("dry ").key(ctrl_k).type("s").type("x").key(Key::chr(key::backspace)).type("\x1b");
+  EditorResult res = esc.run();  // no question: the text is as saved
+  EXPECT_EQ(res.status, 1);
+  EXPECT_EQ(res.position, 12);  // the line the save wrote is one longer
+
+  // The caller's question comes first; n saves nothing.
+  Rig q("abc", 0);
+  int called = 0;
+  q.call.save = [&](std::string, long) {
+    ++called;
+    return EditorCall::Saved{};
+  };
+  q.call.save_question = [] { return std::string("Overwrite it? (y/n)"); };
+  q.term.type("x").key(ctrl_k).type("sn").key(ctrl_k).type("sy");
+  EXPECT_EQ(row_at(q.run_until_keys_run_out(), 24), "Saved");
+  EXPECT_EQ(called, 1);
+
+  Rig fail("abc", 0);
+  fail.call.save = [](std::string, long) -> EditorCall::Saved {
+    throw platform::RuntimeError(platform::err::disk_full, "full");
+  };
+  fail.term.type("x").key(ctrl_k).type("s").type("\x1b");
+  EXPECT_EQ(row_at(fail.run_until_keys_run_out(), 24), "Text changed: end without saving? (y/n)");
+  EXPECT_EQ(fail.errors, std::vector<int>{platform::err::disk_full});
+}
+
+// F8: what to find, the replacement, then y, n, a or Esc for each match
+// from the cursor on and round to where it began; an "a" is one undo step.
+TEST(EditorScreen, ReplaceAsksAtEachMatch) {
+  struct Case {
+    const char* what;
+    std::string text;
+    long start;
+    std::string keys;  // after the two answers
+    std::string want;
+    std::string status;
+  } cases[] = {
+      {"y and n", "egg egg egg egg", 0, "ynyy", "bean egg bean bean", "3 replacements"},
+      {"a does the rest", "egg egg egg egg", 0, "na", "egg bean bean bean", "3 replacements"},
+      {"Esc stops", "egg egg egg", 0, "y\x1b", "bean egg egg", "1 replacement"},
+      {"other keys ask again", "egg egg", 0, "xyq\x1b", "bean egg", "1 replacement"},
+      {"round the end to where it began", "egg egg egg", 4, "yyy", "bean bean bean", "3 replacements"},
+      {"a round the end", "egg egg egg", 4, "a", "bean bean bean", "3 replacements"},
+      {"case folded", "Egg, EGG", 0, "a", "bean, bean", "2 replacements"},
+      {"nothing found", "rice", 0, "", "rice", "Not found: egg"},
+  };
+  for (const auto& c : cases) {
+    Rig r(c.text, c.start);
+    r.term.key(fkey(8)).type("egg\r").type("bean\r").type(c.keys);
+    const auto& s = r.run_until_keys_run_out();
+    EXPECT_EQ(row_at(s, 2, 1, 78), c.want) << c.what;
+    EXPECT_EQ(row_at(s, 24), c.status) << c.what;
+  }
+  Rig ask("oeufs, \xC5\x92UFS", 0);
+  ask.term.key(fkey(8)).key(Key::chr(U'\u0153')).type("ufs\r").type("eggs\r");  // œufs
+  const auto& q = ask.run_until_keys_run_out();
+  EXPECT_EQ(row_at(q, 24), "Replace it? (y/n, a: all the rest, Esc: stop)");
+  EXPECT_EQ(q.at(2, 8).attr, platform::swapped_attr(0x17));  // the match shows
+  EXPECT_EQ(row_at(q, 1, 50, 29), "       Line 1  Col 8  Insert");
+
+  Rig undo("egg egg egg", 0);
+  undo.term.key(fkey(8)).type("egg\r").type("bean\r").type("a").key(ctrl_z).key(fkey(10));
+  EXPECT_EQ(undo.run().text, "egg egg egg");
+  Rig each("egg egg egg", 0);
+  each.term.key(fkey(8)).type("egg\r").type("bean\r").type("yy\x1b").key(ctrl_z).key(fkey(10));
+  EXPECT_EQ(each.run().text, "bean egg egg");
+}
+
+// Esc asks only when the text differs from what was read.
+TEST(EditorScreen, EscAfterALetterTypedAndDeletedDoesNotAsk) {
+  Rig r("abc", 3);
+  r.term.type("d").key(Key::chr(key::backspace)).key(ext(key::left)).key(ext(key::del)).type("c\x1b");
+  EditorResult res = r.run();
+  EXPECT_EQ(res.status, 1);
+  EXPECT_EQ(res.text, "abc");
+}
+
+// Word wrap and auto-indent are kept in the options file: a later edit
+// starts with them; lines of the file that are not ours stay.
+TEST(EditorScreen, OptionsAreKeptInTheirFile) {
+  TempDir dir;
+  dir.put("editor.cfg", "# my notes\nauto_indent=on\n");
+  const std::string long_line =
+      "Soak the lentils overnight, then simmer them with an onion, a bay leaf and salt.";
+  Rig r(long_line, 0);
+  r.call.options_file = dir / "editor.cfg";
+  r.term.key(ctrl_k).type("o");
+  const auto& s = r.run_until_keys_run_out();
+  EXPECT_EQ(dir.get("editor.cfg"), "# my notes\nauto_indent=on\nword_wrap=on\n");
+  EXPECT_EQ(area(s, 2, 2),
+            (Rows{"Soak the lentils overnight, then simmer them with an onion, a bay leaf and", "salt."}));
+
+  Rig next("  one", 5);
+  next.call.options_file = dir / "editor.cfg";
+  next.term.key(Key::chr(key::enter)).type("two").key(fkey(10));
+  EXPECT_EQ(next.run().text, "  one\r\n  two");  // auto-indent is on
+
+  Rig off("  one", 5);
+  off.call.options_file = dir / "editor.cfg";
+  off.term.key(ctrl_k).type("i").key(ctrl_k).type("o").key(fkey(10));
+  off.run();
+  EXPECT_EQ(dir.get("editor.cfg"), "# my notes\nauto_indent=off\nword_wrap=off\n");
+
+  Rig none("  one", 5);  // no file: both off
+  none.call.options_file = dir / "absent.cfg";
+  none.term.key(Key::chr(key::enter)).key(fkey(10));
+  EXPECT_EQ(none.run().text, "  one\r\n");
+  EXPECT_FALSE(dir.has("absent.cfg"));
+
+  // A file that cannot be written is reported; the switch still holds.
+  Rig fail(long_line, 0);
+  fail.call.options_file = dir / "no/such/dir/editor.cfg";
+  fail.term.key(ctrl_k).type("o");
+  const auto& f = fail.run_until_keys_run_out();
+  EXPECT_EQ(fail.errors, std::vector<int>{platform::err::path_not_found});
+  EXPECT_EQ(row_at(f, 3, 1, 78), "salt.");
+}
+
+// With wrap on the header's line and column are the text's; Down goes to
+// the next shown row.
+TEST(EditorScreen, WrappedRowsAndTheHeader) {
+  std::string text = "20   \r\n" + std::string(100, 'a') + " end\r\nlast";
+  Rig r(text, 7);
+  r.term.key(ctrl_k).type("o").key(ext(key::down)).key(ext(key::right));
+  const auto& s = r.run_until_keys_run_out();
+  EXPECT_EQ(area(s, 2, 4), (Rows{"20", std::string(77, 'a'), std::string(23, 'a') + " end", "last"}));
+  EXPECT_EQ(row_at(s, 1, 50, 29), "      Line 2  Col 79  Insert");
+  EXPECT_EQ(s.cursor_row, 4);
+  EXPECT_EQ(s.cursor_col, 2);
+}
+
+}  // namespace second_round

@@ -61,6 +61,11 @@ class History {
   bool at_saved() const { return saved_ == done_; }
   // The text came in different from its file: no step is the saved one.
   void forget_saved() { saved_ = none; }
+  // The text as it is now was saved; the next edit starts a step of its own.
+  void mark_saved() {
+    saved_ = done_;
+    open_ = false;
+  }
 
  private:
   Step& current();

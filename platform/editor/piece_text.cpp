@@ -178,13 +178,17 @@ void PieceText::insert(std::size_t off, std::string_view bytes) {
     }
   }
 
-  std::string_view stored = store(bytes);
-  std::vector<Piece> added;
-  for (std::size_t k = 0; k < n; k += max_piece) {
-    std::size_t len = std::min(max_piece, n - k);
-    added.push_back({stored.data() + k, len, static_cast<long long>(count_newlines(stored.data() + k, len))});
+  splice(l, next, stored(bytes), n);
+}
+
+std::vector<Piece> PieceText::stored(std::string_view bytes) {
+  std::string_view kept = store(bytes);
+  std::vector<Piece> pieces;
+  for (std::size_t k = 0; k < kept.size(); k += max_piece) {
+    std::size_t len = std::min(max_piece, kept.size() - k);
+    pieces.push_back({kept.data() + k, len, static_cast<long long>(count_newlines(kept.data() + k, len))});
   }
-  splice(l, next, added, n);
+  return pieces;
 }
 
 void PieceText::splice(Loc l, std::vector<Piece>& next, const std::vector<Piece>& added, std::size_t n) {

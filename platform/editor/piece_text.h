@@ -68,8 +68,11 @@ class PieceText {
   void erase(std::size_t off, std::size_t len);
   // The pieces that hold [off, off + len), cut to it.
   std::vector<Piece> pieces_of(std::size_t off, std::size_t len) const;
-  // Pieces of this text's own bytes (from pieces_of) put in at off.
+  // Pieces of this text's own bytes (from pieces_of or stored) put in at off.
   void insert_pieces(std::size_t off, const std::vector<Piece>& pieces);
+  // New bytes kept with the text's own, not put in yet: for insert_pieces,
+  // as often as wanted without another copy.
+  std::vector<Piece> stored(std::string_view bytes);
 
   // Line feeds before off, counting pieces not counted yet.
   std::size_t newlines_before(std::size_t off);

@@ -113,4 +113,36 @@ TEST(PieceText, TypingOnGrowsOnePieceAndThePublishedListIsWhole) {
   EXPECT_EQ(joined, t.str());
 }
 
+// The emergency save reads pieces from a signal handler: bytes once stored,
+// handed in or typed, stay where they are and as they are, whatever edits
+// follow (new add blocks, erasing them from the text, splitting pieces).
+TEST(PieceText, StoredBytesNeverMove) {
+  PieceText t(std::string(200000, 'o'));
+  t.insert(100, "typed");
+  t.insert(150000, std::string(70000, 'p'));  // a second add block
+  struct Kept {
+    const char* data;
+    std::string bytes;
+  };
+  std::vector<Kept> kept;
+  std::string joined;
+  for (const auto& p : t.published()) {
+    kept.push_back({p.data, std::string(p.data, p.len)});
+    joined += kept.back().bytes;
+  }
+  ASSERT_EQ(joined, t.str());
+
+  std::mt19937 rng(7);
+  for (int step = 0; step < 500; ++step) {
+    std::size_t off = std::uniform_int_distribution<std::size_t>(0, t.size())(rng);
+    if (step % 3 == 0) {
+      t.erase(off, step % 50 == 0 ? 100000 : 7);
+    } else {
+      t.insert(off, std::string(step % 25 == 0 ? 300000 : 3, static_cast<char>('a' + step % 26)));
+    }
+  }
+  t.erase(0, t.size());
+  for (const Kept& k : kept) EXPECT_EQ(std::string(k.data, k.bytes.size()), k.bytes);
+}
+
 }  // namespace

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "platform/error.h"
 #include "platform/graphics/png.h"
+#include "tests/support/temp_dir.h"
 
 namespace platform::graphics {
 namespace {
@@ -91,19 +91,20 @@ TEST(Settings, ReadFromTheEnvironment) {
       {"9x", std::nullopt, false},
       {"", std::nullopt, false},
   };
+  testing_support::TempDir scope(false);
   for (const auto& c : cases) {
     if (c.adapter)
-      setenv("NUTRIMIX_GRAPHICS_ADAPTER", c.adapter, 1);
+      scope.set_env("NUTRIMIX_GRAPHICS_ADAPTER", c.adapter);
     else
-      unsetenv("NUTRIMIX_GRAPHICS_ADAPTER");
+      scope.unset_env("NUTRIMIX_GRAPHICS_ADAPTER");
     Settings s = Settings::from_environment();
     EXPECT_EQ(s.adapter, c.forced) << (c.adapter ? c.adapter : "(unset)");
     EXPECT_EQ(s.no_adapter, c.none) << (c.adapter ? c.adapter : "(unset)");
   }
-  unsetenv("NUTRIMIX_GRAPHICS_ADAPTER");
-  setenv("NUTRIMIX_GRAPH_DIR", "/tmp/pages", 1);
+  scope.unset_env("NUTRIMIX_GRAPHICS_ADAPTER");
+  scope.set_env("NUTRIMIX_GRAPH_DIR", "/tmp/pages");
   EXPECT_EQ(Settings::from_environment().png_dir, "/tmp/pages");
-  unsetenv("NUTRIMIX_GRAPH_DIR");
+  scope.unset_env("NUTRIMIX_GRAPH_DIR");
   EXPECT_EQ(Settings::from_environment().png_dir, "");
 }
 
@@ -266,19 +267,14 @@ TEST(PngNames, OnlyLettersDigitsDashAndUnderscore) {
 
 class PngFolder : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string t = (fs::temp_directory_path() / "nutrimix-png-XXXXXX").string();
-    ASSERT_NE(mkdtemp(t.data()), nullptr);
-    dir = t;
-  }
-  void TearDown() override { fs::remove_all(dir); }
   std::vector<std::string> files() const {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
   }
-  fs::path dir;
+  testing_support::TempDir tmp_{false};
+  fs::path dir = tmp_.path();
 };
 
 TEST_F(PngFolder, EveryPresentedPageIsSavedAndReadsBack) {
@@ -293,6 +289,8 @@ TEST_F(PngFolder, EveryPresentedPageIsSavedAndReadsBack) {
   g.line(50, 359, 50, 120);
   g.line(50, 359, 600, 359);
   g.bar3d(70, 263, 140, 359, 5, true);
+  g.move_to(56, 422);
+  g.out_text("  With:  tofu   rye   navy beans");
   g.present("tofu rye navy beans");
 
   EXPECT_EQ(files(), std::vector<std::string>{"tofu_rye_navy_beans.png"});  // no temporary left behind
@@ -314,6 +312,19 @@ TEST_F(PngFolder, EveryPresentedPageIsSavedAndReadsBack) {
   EXPECT_EQ(at(50, 200), 0x00aaaau);   // vertical axis
   EXPECT_EQ(at(300, 359), 0x00aaaau);  // base line
   EXPECT_EQ(at(300, 200), 0x0000aau);  // background
+  // Every pixel is the page's, in its palette colour.
+  const Raster page = rasterise(g.page());
+  int wrong = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (at(x, y) != rgb_of(page.at(x, y)) && ++wrong <= 5)
+        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << at(x, y) << " for colour "
+                      << std::dec << page.at(x, y);
+  EXPECT_EQ(wrong, 0);
+  int text_pixels = 0;
+  for (int y = 422; y < 430; ++y)
+    for (int x = 56; x < 56 + 8 * 33; ++x) text_pixels += page.ink_at(x, y) == Ink::text;
+  EXPECT_GT(text_pixels, 100) << "the text is on the page";
 
   g.clear_device();
   g.present("second");

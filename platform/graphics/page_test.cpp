@@ -146,6 +146,22 @@ TEST(Fill, EveryPatternButEmptyAndSolidMixesBothColours) {
   }
 }
 
+TEST(Palette, TheSixteenPcColours) {
+  const std::uint32_t want[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  for (int c = 0; c < 16; ++c) EXPECT_EQ(rgb_of(c), want[c]) << "colour " << c;
+  // A drawn pixel becomes its colour's three bytes, red first.
+  Raster r = raster_of({Line{0, 0, 15, 0, color::brown}}, color::light_blue);
+  std::vector<std::uint8_t> rgb = to_rgb(r);
+  ASSERT_EQ(rgb.size(), std::size_t(page_width) * page_height * 3);
+  EXPECT_EQ((std::vector<std::uint8_t>(rgb.begin(), rgb.begin() + 3)),
+            (std::vector<std::uint8_t>{0xAA, 0x55, 0}));
+  const std::size_t below = std::size_t(page_width) * 3;
+  EXPECT_EQ((std::vector<std::uint8_t>(rgb.begin() + below, rgb.begin() + below + 3)),
+            (std::vector<std::uint8_t>{0x55, 0x55, 0xFF}));
+}
+
 TEST(Background, ColourZeroShowsAsThePageBackground) {
   Raster r = raster_of({Line{0, 0, 9, 0, color::black}, Line{0, 1, 9, 1, color::white}}, color::magenta);
   EXPECT_EQ(r.at(5, 0), color::magenta);

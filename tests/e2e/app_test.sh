@@ -7,12 +7,6 @@ source "$(dirname "$0")/lib.sh"
 
 dir=$(e2e_data_dir)
 
-# A fresh server for each run of the program.
-restart() {
-  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
-  rm -f "$E2E_DIR/status"
-  e2e_start "$@"
-}
 
 blank_row="│$(printf ' %.0s' {1..78})│"
 menu_row() { # menu_row TEXT: TEXT from column 16, inside the frame
@@ -35,7 +29,7 @@ expect_menu() {
 cursor() { tmux -L "$E2E_SOCKET" display-message -p '#{cursor_y},#{cursor_x}'; }
 
 # --- the menu, an invalid key, then 6
-restart "$dir" "$NUTRIMIX_BIN"
+e2e_restart "$dir" "$NUTRIMIX_BIN"
 e2e_wait_for "Please enter your choice 1 through 6:"
 expect_menu
 [ "$(cursor)" = "15,58" ] || fail "cursor at $(cursor), not after the prompt"
@@ -63,7 +57,7 @@ e2e_expect_row 8 "$blank_row"
 [ "$(cursor)" = "22,78" ] || fail "cursor at $(cursor) after the end, not at row 21, column 77 of the main window"
 
 # --- Ctrl-C at the menu
-restart "$dir" "$NUTRIMIX_BIN"
+e2e_restart "$dir" "$NUTRIMIX_BIN"
 e2e_wait_for "Please enter your choice 1 through 6:"
 e2e_keys C-c
 [ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0 after Ctrl-C"
@@ -101,7 +95,7 @@ for file in colorcfg.dat headcfg.dat; do
   cp "$dir/colorcfg.dat" "$dir/headcfg.dat" "$dir/ERRMSG.ERR" "$missing/"
   rm "$missing/$file"
   if [ $file = colorcfg.dat ]; then want=("${colour_screen[@]}"); else want=("${heading_screen[@]}"); fi
-  restart "$missing" "$NUTRIMIX_BIN"
+  e2e_restart "$missing" "$NUTRIMIX_BIN"
   e2e_wait_for "PRESS THE SPACE BAR TO RETURN TO DOS AND MAKE CORRECTIONS"
   e2e_expect_row 0 ""
   e2e_expect_row 1 ""
@@ -117,7 +111,7 @@ broken=$E2E_DIR/broken
 mkdir -p "$broken"
 cp "$dir/headcfg.dat" "$dir/ERRMSG.ERR" "$broken/"
 ln -s /proc/self/mem "$broken/colorcfg.dat" # every read of it fails
-restart "$broken" "$NUTRIMIX_BIN"
+e2e_restart "$broken" "$NUTRIMIX_BIN"
 e2e_wait_for "7030 Read fault"
 e2e_keys Space
 [ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0 after a start-up error"
@@ -125,9 +119,10 @@ e2e_expect_modes_restored
 e2e_wait_for "nutrimix: terminated unsuccessfully (run-time error 7030 at start-up)"
 
 # --- a dumb terminal: a message and status 1, the terminal untouched
-restart "$dir" env TERM=dumb "$NUTRIMIX_BIN"
+e2e_restart "$dir" env TERM=dumb "$NUTRIMIX_BIN"
 [ "$(e2e_wait_exit)" = 1 ] || fail "exit status not 1 on a dumb terminal"
 e2e_expect_modes_restored
-e2e_screen | grep -q . || fail "no message on a dumb terminal"
+e2e_screen | grep -qxF "nutrimix needs a full-screen terminal; TERM=dumb cannot show one." ||
+  fail "no message on a dumb terminal"
 
 echo "app end-to-end: ok"

@@ -9,11 +9,6 @@ source "$(dirname "$0")/lib.sh"
 dir=$(e2e_data_dir)
 printf '20   \nextra notes\n' >"$dir/XEXTRA"
 
-restart() {
-  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
-  rm -f "$E2E_DIR/status"
-  e2e_start "$@"
-}
 prompt() { printf "│  PRESS 'e' TO END; RETURN KEY TO CONTINUE -  %d of 6 " "$1"; }
 # Row N of the screen with its colours, as the terminal got them.
 colour_row() { e2e_screen_colours | sed -n "$(($1 + 1))p"; }
@@ -32,7 +27,7 @@ page_through() {
   done
 }
 
-restart "$dir" "$NUTRIMIX_BIN"
+e2e_restart "$dir" "$NUTRIMIX_BIN"
 e2e_wait_for "Please enter your choice 1 through 6:"
 page_through
 e2e_wait_for " Color selection 27"
@@ -62,7 +57,7 @@ e2e_screen | grep -qF "Hello!" && fail "the sample is still shown"
 e2e_quit_from_editor
 
 # --- reverse mode: the file takes the choice, the screen keeps black on grey
-restart "$dir" "$NUTRIMIX_BIN" r
+e2e_restart "$dir" "$NUTRIMIX_BIN" r
 e2e_wait_for "Please enter your choice 1 through 6:"
 before=$(colour_row 0)
 page_through

@@ -1,6 +1,7 @@
 // A small program of the platform alone, for the end-to-end tests: a framed
 // window that names every key typed, a slow list to hold with Ctrl-S, and
-// the printer/log switch on Alt-P. 'q' ends it with status 0.
+// the printer/log switch on Alt-P. 'q' ends it with status 0. Keys read are
+// numbered, so that a test can tell that a key was taken by the console.
 #include <cstdio>
 #include <string>
 
@@ -25,10 +26,12 @@ void run(platform::Console& con) {
   con.write("inner box");
   con.select(1);
   con.write("keys: q quit, l list");
+  int keys_read = 0;
   for (;;) {
     std::optional<platform::Key> k = con.read_key();
     con.move_to(2, 0);
-    con.write(k ? "key " + describe(*k) + "          " : "no key (Ctrl-Z)      ");
+    con.write(k ? "key " + describe(*k) + " #" + std::to_string(++keys_read) + "          "
+                : "no key (Ctrl-Z)           ");
     if (!k) continue;
     if (k->is('q')) throw platform::ProgramEnd{0};
     if (k->is('l')) {

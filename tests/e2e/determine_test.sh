@@ -90,16 +90,15 @@ e2e_keys 6
 e2e_expect_modes_restored
 
 # --- Ctrl-S holds the list in real time; Ctrl-C in the list ends with status 0
-tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
-rm -f "$E2E_DIR/status"
-e2e_start "$dir" "$NUTRIMIX_BIN"
+e2e_restart "$dir" "$NUTRIMIX_BIN"
 e2e_wait_for "Please enter your choice 1 through 6:"
 e2e_keys 3
 e2e_wait_for "Enter Food 1:"
 e2e_keys r y e Enter n a v Enter Enter Enter Enter Enter Enter Enter
 e2e_wait_for " lobster " 10
 e2e_keys C-s
-sleep 0.3
+e2e_wait_still
+e2e_screen | grep -qF "SPACE BAR:RE-ENTER" && fail "Ctrl-S did not hold the list"
 held=$(e2e_screen)
 sleep 1.5
 [ "$(e2e_screen)" = "$held" ] || fail "Ctrl-S did not hold the list"

@@ -9,11 +9,6 @@ dir=$(e2e_data_dir)
 pngs=$E2E_DIR/pngs
 mkdir -p "$pngs"
 
-restart() {
-  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
-  rm -f "$E2E_DIR/status"
-  e2e_start "$@"
-}
 
 # Food entry: rye, navy beans, groups m and d left out.
 enter_foods() {
@@ -28,7 +23,7 @@ enter_foods() {
   e2e_keys Enter Enter Enter
 }
 
-restart "$dir" env NUTRIMIX_GRAPH_DIR="$pngs" "$NUTRIMIX_BIN"
+e2e_restart "$dir" env NUTRIMIX_GRAPH_DIR="$pngs" "$NUTRIMIX_BIN"
 e2e_wait_for "Please enter your choice 1 through 6:"
 enter_foods
 e2e_wait_for "With:  tofu"
@@ -41,7 +36,13 @@ e2e_expect_row 22 "         With:  tofu   rye   navy beans"
 e2e_expect_row 24 "         PRESS 'e' TO END; RETURN KEY TO CONTINUE GRAPHS"
 e2e_row 6 | grep -q "^ 100 -│" || fail "no 100 mark on the axis"
 e2e_row 13 | grep -q "^  50 -│" || fail "no 50 mark on the axis"
-[ -s "$pngs/tofu_rye_navy_beans.png" ] || fail "page not saved as a PNG"
+# The PNG signature, then the header chunk: 640 x 480, 8-bit RGB.
+png=$pngs/tofu_rye_navy_beans.png
+[ -f "$png" ] || fail "page not saved as a PNG"
+header=$(head -c 26 "$png" | od -An -tx1 | tr -d ' 
+')
+[ "$header" = 89504e470d0a1a0a0000000d4948445200000280000001e00802 ] ||
+  fail "not a 640 x 480 RGB PNG: $header"
 
 e2e_keys Enter
 e2e_wait_for "With:  navy beans   rye   navy beans"
@@ -60,7 +61,7 @@ e2e_keys 6
 e2e_expect_modes_restored
 
 # --- no graphics adapter: run-time error 1702 reported, then the menu
-restart "$dir" env NUTRIMIX_GRAPHICS_ADAPTER=none "$NUTRIMIX_BIN"
+e2e_restart "$dir" env NUTRIMIX_GRAPHICS_ADAPTER=none "$NUTRIMIX_BIN"
 e2e_wait_for "Please enter your choice 1 through 6:"
 enter_foods
 e2e_wait_for "1702 No graphics adapter detected"

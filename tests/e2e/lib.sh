@@ -1,11 +1,87 @@
 # Shared helpers of the end-to-end tests: a private tmux server at 80 x 25
 # runs the built program; keys go in with send-keys, the screen comes back
-# with capture-pane. Source this file; call e2e_start first.
+# with capture-pane. Source this file; call e2e_start (or e2e_restart) first.
+#
+# The script ends within E2E_LIMIT seconds (set below ctest's timeout, which
+# kills without notice) and, however it ends, takes its tmux server, the
+# processes in its panes and the server's socket with it.
 set -euo pipefail
 
-E2E_SOCKET="nutrimix-e2e-$$-$RANDOM"
+E2E_LIMIT=${E2E_LIMIT:-90}
 E2E_DIR=$(mktemp -d /tmp/nutrimix-e2e.XXXXXX)
-trap 'tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true; rm -rf "$E2E_DIR"' EXIT
+E2E_SOCKET=nutrimix-e2e
+# The socket lives in E2E_DIR, so it goes when the directory does.
+export TMUX_TMPDIR=$E2E_DIR
+unset TMUX
+
+# e2e_alive PID: the process is there and not a zombie (those wait only on
+# their reaper).
+e2e_alive() { ps -o stat= -p "$1" | grep -qv '^Z'; }
+
+# e2e_stop: ends the server and waits for what ran in its panes to end;
+# what ignores the hangup is killed.
+e2e_stop() {
+  local server panes sid pid i left
+  server=$(tmux -L "$E2E_SOCKET" display-message -p '#{pid}' 2>/dev/null) || server=
+  panes=$(tmux -L "$E2E_SOCKET" list-panes -a -F '#{pane_pid}' 2>/dev/null) || panes=
+  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
+  for ((i = 0; i < 20; i++)); do
+    left=
+    [ -n "$server" ] && e2e_alive "$server" && left=1
+    for sid in $panes; do pgrep -s "$sid" -r R,S,D,T,t >/dev/null && left=1; done
+    [ -z "$left" ] && break
+    sleep 0.05
+  done
+  if [ -n "$left" ]; then
+    for sid in $panes; do
+      for pid in $(pgrep -s "$sid" || true); do kill -s KILL "$pid" 2>/dev/null || true; done
+    done
+  fi
+  rm -f "$TMUX_TMPDIR/tmux-$(id -u)/$E2E_SOCKET"
+}
+
+# e2e_on_exit COMMAND: also run at the end, for what a script starts
+# outside tmux.
+E2E_ON_EXIT=()
+e2e_on_exit() { E2E_ON_EXIT+=("$1"); }
+
+e2e_cleanup() {
+  local status=$? pid hook
+  trap - EXIT
+  if [ -n "${E2E_WATCHDOG:-}" ]; then
+    for pid in $(pgrep -P "$E2E_WATCHDOG" || true) "$E2E_WATCHDOG"; do kill -s TERM "$pid" 2>/dev/null || true; done
+  fi
+  for hook in "${E2E_ON_EXIT[@]}"; do "$hook" || true; done
+  e2e_stop
+  rm -rf "$E2E_DIR"
+  exit "$status"
+}
+
+# Past the limit the watchdog marks the run and stops the script; the
+# script's own children are ended too, or a long wait inside $(...) would
+# hold back the trap.
+e2e_over_time() {
+  echo "FAIL: over the time limit of $E2E_LIMIT s" >&2
+  echo "--- screen ---" >&2
+  e2e_screen >&2 || true
+  exit 124
+}
+trap e2e_cleanup EXIT
+trap '[ -f "$E2E_DIR/over-time" ] && e2e_over_time; exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
+(
+  me=$BASHPID
+  sleep "$E2E_LIMIT" || exit 0
+  # Only while the script is still there (and so still our parent).
+  [ "$(ps -o ppid= -p "$me" | tr -d ' ')" = $$ ] || exit 0
+  touch "$E2E_DIR/over-time"
+  kill -s TERM $$ 2>/dev/null || true
+  for pid in $(pgrep -P $$ || true); do
+    [ "$pid" = "$me" ] || kill -s TERM "$pid" 2>/dev/null || true
+  done
+) &
+E2E_WATCHDOG=$!
 
 fail() {
   echo "FAIL: $*" >&2
@@ -41,7 +117,7 @@ $cmd
 echo \$? > $E2E_DIR/status.tmp
 stty -g > $E2E_DIR/stty.after
 mv $E2E_DIR/status.tmp $E2E_DIR/status
-sleep 600
+exec sleep $E2E_LIMIT
 WRAP
   tmux -L "$E2E_SOCKET" -f /dev/null new-session -d -x 80 -y 25 \
     -e TERM=xterm-256color -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 "bash $E2E_DIR/wrap.sh"
@@ -49,9 +125,9 @@ WRAP
   tmux -L "$E2E_SOCKET" set -g status off
 }
 
-# e2e_restart DIR COMMAND...: a fresh server, as e2e_start, for another run.
+# e2e_restart DIR COMMAND...: e2e_start on a fresh server.
 e2e_restart() {
-  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
+  e2e_stop
   rm -f "$E2E_DIR/status"
   e2e_start "$@"
 }
@@ -69,6 +145,20 @@ e2e_wait_for() {
     sleep 0.05
   done
   fail "screen never showed: $text"
+}
+
+# e2e_wait_still: waits until the screen stays the same for a second (a
+# held output, say), so that what follows is not checked too early.
+e2e_wait_still() {
+  local i before now
+  before=$(e2e_screen)
+  for ((i = 0; i < 20; i++)); do
+    sleep 1
+    now=$(e2e_screen)
+    [ "$now" = "$before" ] && return 0
+    before=$now
+  done
+  fail "the screen never stood still"
 }
 
 # e2e_wait_exit [SECONDS]: waits for the program to end; prints its status.

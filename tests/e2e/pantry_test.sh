@@ -8,17 +8,12 @@ source "$(dirname "$0")/lib.sh"
 dir=$(e2e_data_dir)
 status_line="F1:Help F2:Goto F3:Search F5:Copy F6:Move F7:Delete F10:End & Save ESC:End Only"
 
-restart() {
-  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
-  rm -f "$E2E_DIR/status"
-  e2e_start "$@"
-}
 cursor() { tmux -L "$E2E_SOCKET" display-message -p '#{cursor_y},#{cursor_x}'; }
 program_pid() { pgrep -P "$(tmux -L "$E2E_SOCKET" display-message -p '#{pane_pid}')" -x nutrimix; }
 header_place() { e2e_row 1 | grep -o 'Line [0-9]*  Col [0-9]*'; }
 
 # --- open info, edit, F10, reopen where the cursor was
-restart "$dir" "$NUTRIMIX_BIN"
+e2e_restart "$dir" "$NUTRIMIX_BIN"
 e2e_edit_info
 e2e_expect_row 24 "$status_line"
 e2e_row 1 | grep -qF "$dir/info" || fail "the header does not name the file"
@@ -53,7 +48,7 @@ e2e_quit_from_editor
 
 # --- escape sequences in a name and a text reach the terminal as signs
 printf '20   \r\n\033[2J\033]0;gotcha\007 after\r\n' >"$dir/$(printf 'bad\033[7mname')"
-restart "$dir" "$NUTRIMIX_BIN"
+e2e_restart "$dir" "$NUTRIMIX_BIN"
 e2e_wait_for "Please enter your choice 1 through 6:"
 e2e_keys 4
 e2e_wait_for " DIRECTORY "
@@ -73,7 +68,7 @@ e2e_keys 6
 rm -f "$dir/$(printf 'bad\033[7mname')"
 
 # --- SIGHUP while editing: the recovery file, then the terminal restored
-restart "$dir" "$NUTRIMIX_BIN"
+e2e_restart "$dir" "$NUTRIMIX_BIN"
 e2e_wait_for "Please enter your choice 1 through 6:"
 e2e_keys 4
 e2e_wait_for " DIRECTORY "

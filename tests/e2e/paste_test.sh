@@ -105,9 +105,8 @@ after_program() { # after_program LINE: the line pasted once the program has end
 after_program "after the end"
 
 # --- nor after a signal that ends the program while it edits
-tm kill-server
-rm -f "$E2E_DIR/status" "$E2E_DIR/after" "$E2E_DIR/after.ready"
-e2e_start "$dir" bash -c 'SHELL="$1" "$2"; touch "$3.ready"; head -n 1 | cat -v >"$3"' \
+rm -f "$E2E_DIR/after" "$E2E_DIR/after.ready"
+e2e_restart "$dir" bash -c 'SHELL="$1" "$2"; touch "$3.ready"; head -n 1 | cat -v >"$3"' \
   run "$E2E_DIR/shell.sh" "$NUTRIMIX_BIN" "$E2E_DIR/after"
 e2e_wait_for "Please enter your choice 1 through 6:"
 e2e_keys 4

@@ -11,11 +11,6 @@ source "$(dirname "$0")/lib.sh"
 status_line="F1:Help F2:Goto F3:Search F5:Copy F6:Move F7:Delete F10:End & Save ESC:End Only"
 outside="$E2E_DIR/outside"  # files of "another program", outside the Pantry
 
-restart() {
-  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
-  rm -f "$E2E_DIR/status"
-  e2e_start "$@"
-}
 program_pid() { pgrep -P "$(tmux -L "$E2E_SOCKET" display-message -p '#{pane_pid}')" -x nutrimix; }
 # A fresh directory from data/ for each section, and an empty outside.
 fresh_dir() {
@@ -25,7 +20,7 @@ fresh_dir() {
 }
 # The program in DIR, the Pantry's file list on the screen.
 to_file_list() {
-  restart "$1" "${2:-$NUTRIMIX_BIN}"
+  e2e_restart "$1" "${2:-$NUTRIMIX_BIN}"
   e2e_wait_for "Please enter your choice 1 through 6:"
   e2e_keys 4
   e2e_wait_for " DIRECTORY "
@@ -244,7 +239,7 @@ full_disk() {
   local dir
   dir=$(fresh_dir)
   # Files of 8 KiB at most: the 12 KiB recovery of 'info' cannot be written.
-  restart "$dir" bash -c 'ulimit -f 8; exec "$0"' "$NUTRIMIX_BIN"
+  e2e_restart "$dir" bash -c 'ulimit -f 8; exec "$0"' "$NUTRIMIX_BIN"
   e2e_wait_for "Please enter your choice 1 through 6:"
   e2e_keys 4
   e2e_wait_for " DIRECTORY "

@@ -9,16 +9,11 @@ source "$(dirname "$0")/lib.sh"
 dir=$(e2e_data_dir)
 status_line="F1:Help F2:Goto F3:Search F5:Copy F6:Move F7:Delete F10:End & Save ESC:End Only"
 
-restart() {
-  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
-  rm -f "$E2E_DIR/status"
-  e2e_start "$@"
-}
 # Bytes as the terminal would send them, in one write.
 send_bytes() { tmux -L "$E2E_SOCKET" send-keys -H $(printf '%s' "$1" | od -An -tx1); }
 
 # --- replies typed at the editor are dropped, the keys around them kept
-restart "$dir" "$NUTRIMIX_BIN"
+e2e_restart "$dir" "$NUTRIMIX_BIN"
 e2e_wait_for "Please enter your choice 1 through 6:"
 e2e_keys 4
 e2e_wait_for "│ info"
@@ -40,7 +35,7 @@ e2e_keys Escape
 e2e_quit_from_menu
 
 # --- keys typed while the terminal is too small reach nothing
-restart "$dir" "$NUTRIMIX_BIN"
+e2e_restart "$dir" "$NUTRIMIX_BIN"
 e2e_wait_for "Please enter your choice 1 through 6:"
 e2e_keys 4
 e2e_wait_for "│ info"
@@ -64,7 +59,7 @@ e2e_quit_from_menu
 
 # --- a C locale: every byte the program sends is ASCII, frames in the
 # terminal's line-drawing set (script keeps what reaches the terminal)
-restart "$dir" env LC_ALL=C LANG= script -q -c "$NUTRIMIX_BIN" "$E2E_DIR/typescript"
+e2e_restart "$dir" env LC_ALL=C LANG= script -q -c "$NUTRIMIX_BIN" "$E2E_DIR/typescript"
 e2e_wait_for "Please enter your choice 1 through 6:"
 e2e_keys 6
 [ "$(e2e_wait_exit)" = 0 ] || fail "exit status not 0 in the C locale"
@@ -76,7 +71,7 @@ e2e_screen | grep -q "HAVE A GREAT DAY" || fail "the exit screen is missing"
 
 # --- pixels asked for inside tmux: only the attributes request goes out,
 # so nothing lands in the pane's title
-restart "$dir" env NUTRIMIX_PIXELS=1 "$NUTRIMIX_BIN"
+e2e_restart "$dir" env NUTRIMIX_PIXELS=1 "$NUTRIMIX_BIN"
 e2e_wait_for "Please enter your choice 1 through 6:"
 title_before=$(tmux -L "$E2E_SOCKET" display-message -p '#{pane_title}')
 e2e_keys 5

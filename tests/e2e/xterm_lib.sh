@@ -1,8 +1,9 @@
 # Helpers for running the program in a real xterm: a private Xvfb on a
 # display number it picks itself, one xterm with its stock resources whose
 # output is logged (-l), keys typed with xdotool, screenshots with xwd.
-# Source this file; it cleans up only the processes it started, by pid.
-set -euo pipefail
+# Source this file; it cleans up only the processes it started, by pid,
+# and keeps the time limit of lib.sh.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 XT_DIR=$(mktemp -d /tmp/nutrimix-xterm.XXXXXX)
 XT_XVFB_PID=""
@@ -14,7 +15,7 @@ xterm_cleanup() {
   wait 2>/dev/null || true
   rm -rf "$XT_DIR"
 }
-trap xterm_cleanup EXIT
+e2e_on_exit xterm_cleanup
 
 xterm_fail() {
   echo "FAIL: $*" >&2
@@ -64,7 +65,7 @@ IFS= read -r -t 2 -d y reply
 stty sane
 printf '%s' "\$reply" | tr -d '\\033' > $XT_DIR/meta_mode
 mv $XT_DIR/status.tmp $XT_DIR/status
-sleep 600
+exec sleep $E2E_LIMIT
 WRAP
   mkdir -p "$XT_DIR/home"
   env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$XT_DIR/home" LANG="$locale" LC_ALL="$locale" \
@@ -72,13 +73,14 @@ WRAP
     -e bash "$XT_DIR/wrap.sh" 2>"$XT_DIR/xterm.err" &
   XT_PID=$!
   local wid="" i
-  for ((i = 0; i < 100; i++)); do
-    wid=$(xdotool search --pid "$XT_PID" 2>/dev/null | head -n 1 || true)
-    [ -n "$wid" ] && break
+  # Found before it is mapped, a window cannot take the focus yet: on a
+  # busy machine, wait for it to show.
+  for ((i = 0; i < 200; i++)); do
+    wid=$(xdotool search --onlyvisible --pid "$XT_PID" 2>/dev/null | head -n 1 || true)
+    [ -n "$wid" ] && xdotool windowfocus --sync "$wid" 2>/dev/null && return 0
     sleep 0.05
   done
-  [ -n "$wid" ] || xterm_fail "no xterm window"
-  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+  xterm_fail "no xterm window that takes the focus"
 }
 
 # xterm_wait_for TEXT [SECONDS]: waits until the program has sent TEXT.

@@ -21,7 +21,7 @@
 #include "platform/keys.h"
 #include "tests/support/heap_use.h"
 #include "tests/support/scripted_terminal.h"
-#include "tests/support/work_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace testing_support {
 
@@ -466,10 +466,10 @@ SoakFolders::SoakFolders() : previous_(std::filesystem::current_path()) {
   put(outer_ / "diet.bak", "an old copy\n");
   put(outer_ / "pattern", "       \r\n");
   put(outer_ / "other" / "RECIPES", "20   \r\nnot to be copied over\r\n");
-  for (const auto& e : fs::directory_iterator(data_dir()))
+  for (const auto& e : fs::directory_iterator(TempDir::data_dir()))
     fs::copy_file(e.path(), work_ / e.path().filename());
   outer_before_ = snapshot(outer_, work_);
-  data_before_ = snapshot(data_dir(), {});
+  data_before_ = snapshot(TempDir::data_dir(), {});
   fs::current_path(work_);
 }
 
@@ -512,7 +512,7 @@ std::string SoakFolders::changes_outside() const {
       if (!before.count(name)) changes += where + name + " was added\n";
   };
   compare(outer_before_, snapshot(outer_, work_), "beside the program's folder: ");
-  compare(data_before_, snapshot(data_dir(), {}), "in " + data_dir().string() + ": ");
+  compare(data_before_, snapshot(TempDir::data_dir(), {}), "in " + TempDir::data_dir().string() + ": ");
   return changes;
 }
 

@@ -1,67 +1,57 @@
-// A fresh directory under /tmp for tests that read and write files, entered
-// for the test's time (the program works in its current directory) and
-// removed afterwards.
+// A fresh directory under /tmp for a test, entered for the test's time by
+// default (the program works in its current directory). Everything the
+// test changes through it is undone on destruction, also when an assertion
+// ends the test early: the previous directory entered again, environment
+// variables put back, immutable flags cleared and directories opened so
+// that the whole tree goes, then the tree removed.
 #pragma once
 
-#include <stdlib.h>
-
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
 
 class TempDir {
  public:
-  explicit TempDir(bool enter = true) : previous_(std::filesystem::current_path()), entered_(enter) {
-    char tmpl[] = "/tmp/nutrimix_test_XXXXXX";
-    if (::mkdtemp(tmpl) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = tmpl;
-    if (enter) std::filesystem::current_path(dir_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (entered_) std::filesystem::current_path(previous_, ec);
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 ec);
-    std::filesystem::remove_all(dir_, ec);
-  }
+  explicit TempDir(bool enter = true);
+  ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return dir_; }
   std::string operator/(const std::string& name) const { return (dir_ / name).string(); }
 
-  void put(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out.good()) throw std::runtime_error("cannot write " + name);
-  }
-  std::string get(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + name);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  void remove(const std::string& name) const { std::filesystem::remove(dir_ / name); }
-  bool has(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+  // Files by name inside the directory. put throws when it cannot write.
+  void put(const std::string& name, const std::string& bytes) const;
+  std::string get(const std::string& name) const;
+  void remove(const std::string& name) const;
+  bool has(const std::string& name) const;
   // The names in the directory, sorted, hidden ones (temporary files) included.
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> entries() const;
+
+  // data/ of the repository ($NUTRIMIX_DATA when set), and its files
+  // copied in.
+  static std::filesystem::path data_dir();
+  void copy_data() const;
+
+  // An environment variable set, or unset, until destruction.
+  void set_env(const std::string& name, const std::string& value);
+  void unset_env(const std::string& name);
+
+  // Sets or clears a file's immutable flag (chattr +i / -i); false where
+  // the file system or our rights do not allow it.
+  static bool set_immutable(const std::string& path, bool on = true);
 
  private:
+  void save_env(const std::string& name);
+
   std::filesystem::path previous_;
   std::filesystem::path dir_;
   bool entered_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
 };
 
 }  // namespace testing_support

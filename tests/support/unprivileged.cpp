@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <sstream>
 
 namespace testing_support {
 
@@ -97,6 +100,58 @@ UnprivilegedRun run_unprivileged(const std::function<std::string()>& fn) {
     return {Outcome::failed, "the child " + how + " without a reply"};
   }
   return {reply[0] == 'R' ? Outcome::ran : Outcome::failed, reply.substr(1)};
+}
+
+namespace {
+
+// Failures as lines of "kind line file" then the message's length and
+// bytes, so that any text comes back whole.
+std::string encode(const ::testing::TestPartResultArray& results) {
+  std::ostringstream out;
+  for (int i = 0; i < results.size(); ++i) {
+    const ::testing::TestPartResult& r = results.GetTestPartResult(i);
+    const std::string message = r.message();
+    out << static_cast<int>(r.type()) << ' ' << r.line_number() << ' '
+        << (r.file_name() ? r.file_name() : "?") << '\n'
+        << message.size() << '\n'
+        << message;
+  }
+  return out.str();
+}
+
+}  // namespace
+
+void run_checks_unprivileged(const std::function<void()>& checks) {
+  const UnprivilegedRun child = run_unprivileged([&] {
+    ::testing::TestPartResultArray results;
+    {
+      ::testing::ScopedFakeTestPartResultReporter intercept(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+      checks();
+    }
+    return encode(results);
+  });
+  switch (child.outcome) {
+    case UnprivilegedRun::Outcome::no_user:
+      GTEST_SKIP() << child.text;
+    case UnprivilegedRun::Outcome::failed:
+      ADD_FAILURE() << "as an unprivileged user: " << child.text;
+      return;
+    case UnprivilegedRun::Outcome::ran:
+      break;
+  }
+  std::istringstream in(child.text);
+  int kind, line;
+  std::string file;
+  std::size_t size;
+  while (in >> kind >> line && in.get() == ' ' && std::getline(in, file) && in >> size && in.get() == '\n') {
+    std::string message(size, '\0');
+    in.read(message.data(), static_cast<std::streamsize>(size));
+    if (kind == static_cast<int>(::testing::TestPartResult::kSkip))
+      GTEST_SKIP() << "as an unprivileged user: " << message;
+    if (kind == static_cast<int>(::testing::TestPartResult::kSuccess)) continue;
+    ADD_FAILURE_AT(file.c_str(), line) << "as an unprivileged user:\n" << message;
+  }
 }
 
 }  // namespace testing_support

@@ -27,4 +27,10 @@ struct UnprivilegedRun {
 
 UnprivilegedRun run_unprivileged(const std::function<std::string()>& fn);
 
+// Runs checks, GoogleTest's assertions and all, as run_unprivileged does:
+// each failure in the child is reported in the calling test at its own
+// file and line, and so is a child that could not run them. Where there is
+// no user to drop to, the calling test is skipped with the reason.
+void run_checks_unprivileged(const std::function<void()>& checks);
+
 }  // namespace testing_support
