@@ -10,13 +10,13 @@
 #include "platform/file_selector.h"
 #include "platform/files.h"
 #include "platform/visible_text.h"
+#include "screens/windows.h"
 
 namespace pantry {
 
 namespace {
 
-// The windows of the Pantry window sets.
-constexpr int pantry_window = 13, directory_window = 14, text_window = 20;
+namespace win = screens::win;
 
 // The full name as the file list's caller sees it: with its directory, as
 // names were on the old system, so that a keyword in the directory counts.
@@ -45,11 +45,11 @@ int heading_window(std::string_view full_name) {
     return t.find(keyword) != std::string::npos;
   };
   // In this order; the first rule that holds decides.
-  if (n > 8 && tail_has(9, "RECIPE")) return 16;
+  if (n > 8 && tail_has(9, "RECIPE")) return win::heading_recipe;
   if (n < 4) return 0;
-  if (n > 8 && tail_has(9, "RECORD")) return 17;
-  if (n > 7 && tail_has(8, "COMBO")) return 18;
-  if (n > 7 && tail_has(8, "EXTRA")) return 19;
+  if (n > 8 && tail_has(9, "RECORD")) return win::heading_record;
+  if (n > 7 && tail_has(8, "COMBO")) return win::heading_combo;
+  if (n > 7 && tail_has(8, "EXTRA")) return win::heading_extra;
   return 0;
 }
 
@@ -69,13 +69,13 @@ void leave_out_position_line(const std::string& name, std::string& text) {
 }
 
 void pantry_pass(platform::Console& con, const MenuActions& actions, std::string& last) {
-  con.bring_to_front(pantry_window);
+  con.bring_to_front(win::pantry);
   con.clear();
   con.newline();
-  con.bring_to_front(directory_window);
+  con.bring_to_front(win::directory);
   con.clear();
   platform::FileSelection list;
-  list.window = directory_window;
+  list.window = win::directory;
   list.directory = "";
   list.pattern = "*.";
   list.allow_new = true;
@@ -100,10 +100,10 @@ void pantry_pass(platform::Console& con, const MenuActions& actions, std::string
     start = start_position(*first);
     file.rewind();
     text = file.read_all();
-    con.bring_to_front(pantry_window);
+    con.bring_to_front(win::pantry);
     if (int h = heading_window(full)) {
       con.bring_to_front(h);
-      con.bring_to_front(text_window);
+      con.bring_to_front(win::pantry_text);
     }
     file.close();
   }

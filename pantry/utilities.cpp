@@ -7,6 +7,7 @@
 #include "platform/file_selector.h"
 #include "platform/files.h"
 #include "platform/format.h"
+#include "screens/windows.h"
 
 namespace pantry {
 
@@ -15,8 +16,7 @@ namespace {
 using platform::Console;
 using platform::UserMenuRequest;
 
-constexpr int utility_window = 25;
-constexpr int directory_window = 14;
+namespace win = screens::win;
 
 constexpr std::string_view continue_prompt = " Press Space Bar to Continue";
 constexpr std::string_view copy_from_prompt = " Enter drive/directory to copy from: ";
@@ -28,20 +28,20 @@ constexpr std::string_view same_file_one = " Source and destination are the same
 constexpr std::string_view same_file_all = " Files that are their own destination were left intact";
 
 void make_utility_window(Console& con, int row = 10, int col = 10, int width = 60) {
-  con.make_window({utility_window, 7, 7, "", row, col, 7, width});
+  con.make_window({win::utility, 7, 7, "", row, col, 7, width});
 }
 
 // The continue prompt and its key; Ctrl-Z gives up, which ends the same way.
 void finish(Console& con) {
   con.write(continue_prompt);
   con.read_key();
-  con.remove(utility_window);
+  con.remove(win::utility);
 }
 
 // A line, or nothing after Esc, which also takes the window away.
 std::optional<std::string> ask_line(Console& con) {
   std::optional<std::string> line = con.read_line();
-  if (!line) con.remove(utility_window);
+  if (!line) con.remove(win::utility);
   return line;
 }
 
@@ -105,7 +105,7 @@ void delete_a_file(Console& con, const UserMenuRequest&) {
   std::optional<std::string> name = ask_line(con);
   if (!name) return;
   // Gone before the delete, so that an error report shows over the editor.
-  con.remove(utility_window);
+  con.remove(win::utility);
   platform::delete_file(*name);
 }
 
@@ -154,13 +154,13 @@ void copy_one_pantry_file(Console& con, const UserMenuRequest&) {
   if (!dirs) return;
   con.clear();
   std::optional<std::string> source =
-      platform::select_file(con, {directory_window, dirs->from, std::string(pantry_pattern), false});
+      platform::select_file(con, {win::directory, dirs->from, std::string(pantry_pattern), false});
   if (editor_window != 0 && con.exists(editor_window)) con.bring_to_front(editor_window);
   if (!source) {
-    con.remove(utility_window);
+    con.remove(win::utility);
     return;
   }
-  con.bring_to_front(utility_window);
+  con.bring_to_front(win::utility);
   con.clear();
   con.write(*source);
   if (!platform::copy_file(*source, platform::join_path(dirs->to, platform::base_name(*source)))) {

@@ -1,5 +1,5 @@
-// The small key conventions every section shares. They live in the
-// platform layer because sections of every layer use them.
+// The small key conventions and prompts every section shares, below the
+// sections so that each of them can use them.
 #pragma once
 
 #include <optional>
@@ -8,22 +8,22 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 
-namespace platform {
+namespace screens {
 
 inline constexpr std::string_view reenter_prompt = "  SPACE BAR:RE-ENTER  ESC:END";
 
 // One key without echo; Ctrl-Z gives nothing (the caller gives up).
-std::optional<Key> single_key(Console& con);
+std::optional<platform::Key> single_key(platform::Console& con);
 
 // 'e' or 'E' returns to the main menu (throws ReturnToMenu); any other key
 // lets the caller go on.
-void end_or_continue(const Key& k);
+void end_or_continue(const platform::Key& k);
 
 // Esc returns to the main menu; any other key lets the caller start again.
-void reenter_or_end(const Key& k);
+void reenter_or_end(const platform::Key& k);
 
 // "  PRESS 'e' TO END; RETURN KEY TO CONTINUE -  n of 6 " at the cursor, one
 // key and the end-or-continue check. Ctrl-Z abandons to the main menu.
-void page_prompt(Console& con, int page);
+void page_prompt(platform::Console& con, int page);
 
-}  // namespace platform
+}  // namespace screens
