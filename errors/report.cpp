@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/error.h"
@@ -197,14 +198,14 @@ bool guarded_run(platform::Console& con, const std::function<void()>& fn) {
   return false;
 }
 
-int add_report_cleanup(std::function<void()> fn) {
+ReportCleanup::ReportCleanup(std::function<void()> fn) {
   static int next_id = 0;
-  cleanups().emplace(++next_id, std::move(fn));
-  return next_id;
+  id_ = ++next_id;
+  cleanups().emplace(id_, std::move(fn));
 }
 
-void remove_report_cleanup(int id) {
-  cleanups().erase(id);
+ReportCleanup::~ReportCleanup() {
+  cleanups().erase(id_);
 }
 
 }  // namespace errors
