@@ -7,6 +7,7 @@
 #include "platform/file_selector.h"
 #include "platform/files.h"
 #include "platform/format.h"
+#include "platform/system.h"
 #include "screens/windows.h"
 
 namespace pantry {

@@ -15,6 +15,7 @@
 #include "pantry/test_rig.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "platform/system.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/unprivileged.h"
 

@@ -222,7 +222,9 @@ AtomicFile::AtomicFile(const std::string& path, bool follow_links)
     if (!seam::temp_name_beside(target_.c_str(), "tmp", name, sizeof name))
       raise_file_error(ENAMETOOLONG, "save " + target_);
     // Private until it is whole; the permissions come at the commit.
-    int e = seam::open_new(name, 0600, &fd_);
+    int fd = -1;
+    int e = seam::open_new(name, 0600, &fd);
+    fd_.reset(fd);
     if (e == 0) break;
     if (e != EEXIST || attempt == 8) raise_at(e, "create a file beside", target_);
   }
@@ -234,15 +236,14 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::discard() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
 }
 
 void AtomicFile::write(std::string_view bytes) {
-  if (fd_ < 0) throw RuntimeError(err::invalid_handle, "write after commit: " + target_);
-  if (int e = seam::write_all(fd_, bytes.data(), bytes.size())) {
+  if (!fd_) throw RuntimeError(err::invalid_handle, "write after commit: " + target_);
+  if (int e = seam::write_all(fd_.get(), bytes.data(), bytes.size())) {
     discard();
     raise_at(e, "write", target_);
   }
@@ -273,18 +274,17 @@ void AtomicFile::set_modification_time(const timespec& t) {
 }
 
 bool AtomicFile::commit(bool replace) {
-  if (fd_ < 0) throw RuntimeError(err::invalid_handle, "commit twice: " + target_);
+  if (!fd_) throw RuntimeError(err::invalid_handle, "commit twice: " + target_);
   int e = 0;
   // Owner first: changing it may clear the set-id bits the mode restores.
-  if (existed_) (void)!::fchown(fd_, uid_, gid_);  // only root may, and only root needs it
-  if (::fchmod(fd_, mode_) != 0) e = errno;
+  if (existed_) (void)!::fchown(fd_.get(), uid_, gid_);  // only root may, and only root needs it
+  if (::fchmod(fd_.get(), mode_) != 0) e = errno;
   if (e == 0 && mtime_) {
     const struct timespec times[2] = {{0, UTIME_OMIT}, *mtime_};
-    if (::futimens(fd_, times) != 0) e = errno;
+    if (::futimens(fd_.get(), times) != 0) e = errno;
   }
-  if (e == 0) e = seam::sync(fd_);
-  if (::close(fd_) != 0 && e == 0) e = errno;
-  fd_ = -1;
+  if (e == 0) e = seam::sync(fd_.get());
+  if (int c = fd_.close(); e == 0) e = c;
   if (e == 0) {
     e = seam::install(temp_.c_str(), target_.c_str(), replace);
     temp_.clear();  // install removed it, or it is the file now
@@ -300,18 +300,15 @@ bool AtomicFile::commit(bool replace) {
 bool overwrite_start(const std::string& path, std::string_view old, std::string_view bytes,
                      const FileIdentity& expect) {
   if (old.size() != bytes.size()) throw RuntimeError(err::invalid_parameter, "overwrite_start sizes differ");
-  int fd = -1;
+  UniqueFd file;
   int e = fault_at(WriteStep::open);
   if (e == 0) {
-    fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) e = errno;
+    file.reset(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file) e = errno;
   }
   if (e == ENOENT) return false;  // gone meanwhile: left gone
   if (e != 0) raise_at(e, "open", path);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const int fd = file.get();
   struct stat st;
   if (::fstat(fd, &st) != 0) raise_at(errno, "open", path);
   if (!S_ISREG(st.st_mode) || !(FileIdentity::of(st) == expect)) return false;

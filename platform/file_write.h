@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
@@ -89,7 +90,7 @@ class AtomicFile {
  private:
   std::string target_;
   std::string temp_;
-  int fd_ = -1;
+  UniqueFd fd_;
   bool existed_ = false;
   mode_t mode_ = 0;
   uid_t uid_ = 0;

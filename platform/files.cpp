@@ -26,6 +26,8 @@
 
 #include "platform/error.h"
 #include "platform/file_write.h"
+#include "platform/scope_exit.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
@@ -141,18 +143,6 @@ bool glob_match(std::string_view name, std::string_view pattern) {
   return p == pattern.size();
 }
 
-// A "Key:   1234 kB" figure of a /proc file, in bytes.
-std::optional<double> proc_kib_field(const char* file, const std::string& key) {
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() && line[key.size()] == ':') {
-      return std::strtod(line.c_str() + key.size() + 1, nullptr) * 1024.0;
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 int dos_error_code(int errno_value) {
@@ -213,29 +203,20 @@ File::File(const std::string& path, Mode mode) : path_(path) {
   }
   // Non-blocking until we know it is an ordinary file: opening a FIFO
   // would wait for a writer, and reading it for ever.
-  int fd = ::open(c_path(path), flags | O_NONBLOCK | O_NOCTTY, 0666);
+  UniqueFd fd(::open(c_path(path), flags | O_NONBLOCK | O_NOCTTY, 0666));
   // ENXIO: a FIFO nobody reads, opened for writing.
-  if (fd < 0 && errno == ENXIO)
-    throw RuntimeError(err::not_a_file, "open " + path + ": not an ordinary file");
-  if (fd < 0) raise_path_error(errno, path, "open");
+  if (!fd && errno == ENXIO) throw RuntimeError(err::not_a_file, "open " + path + ": not an ordinary file");
+  if (!fd) raise_path_error(errno, path, "open");
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    int e = errno;
-    ::close(fd);
-    raise_path_error(e, path, "open");
-  }
+  if (::fstat(fd.get(), &st) != 0) raise_path_error(errno, path, "open");
   if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
     if (S_ISDIR(st.st_mode)) raise_path_error(EISDIR, path, "open");
     throw RuntimeError(err::not_a_file, "open " + path + ": not an ordinary file");
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  fp_ = ::fdopen(fd, stdio_mode);
-  if (fp_ == nullptr) {
-    int e = errno;
-    ::close(fd);
-    raise_path_error(e, path, "open");
-  }
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  fp_ = ::fdopen(fd.get(), stdio_mode);
+  if (fp_ == nullptr) raise_path_error(errno, path, "open");
+  fd.release();  // the stream's now
 }
 
 File::~File() {
@@ -386,19 +367,15 @@ void delete_file(const std::string& path) {
 }
 
 bool copy_file(const std::string& from, const std::string& to) {
-  int in = ::open(c_path(from), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (in < 0) raise_path_error(errno, from, "copy from");
-  struct InGuard {
-    int fd;
-    ~InGuard() { ::close(fd); }
-  } in_guard{in};
+  const UniqueFd in(::open(c_path(from), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!in) raise_path_error(errno, from, "copy from");
 
   struct stat src;
-  if (::fstat(in, &src) != 0) raise_path_error(errno, from, "copy from");
+  if (::fstat(in.get(), &src) != 0) raise_path_error(errno, from, "copy from");
   if (S_ISDIR(src.st_mode)) raise_path_error(EISDIR, from, "copy from");
   if (!S_ISREG(src.st_mode))
     throw RuntimeError(err::not_a_file, "copy from " + from + ": not an ordinary file");
-  ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
+  ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
 
   std::string target = link_target(to);
   struct stat dst;
@@ -411,7 +388,7 @@ bool copy_file(const std::string& from, const std::string& to) {
   }
 
   AtomicFile out(target);
-  out.copy_from(in, from);
+  out.copy_from(in.get(), from);
   out.set_mode(src.st_mode & 0777);
   out.set_modification_time(src.st_mtim);
   out.commit();
@@ -450,10 +427,7 @@ std::vector<std::string> list_files(const std::string& dir, const std::string& p
   const std::string where = dir.empty() ? "." : dir;
   DIR* d = ::opendir(c_path(where));
   if (d == nullptr) raise_directory_error(errno, where, "list");
-  struct DirGuard {
-    DIR* d;
-    ~DirGuard() { ::closedir(d); }
-  } guard{d};
+  const ScopeExit close_dir([d] { ::closedir(d); });
 
   std::vector<std::string> names;
   for (;;) {
@@ -496,17 +470,7 @@ std::string base_name(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-// --- system
-
-std::string command_tail(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  auto start = tail.find_first_not_of(" \t");
-  return start == std::string::npos ? std::string() : tail.substr(start);
-}
+// --- the file system
 
 std::string current_directory() {
   std::string buffer(256, '\0');
@@ -525,135 +489,6 @@ double free_disk_space(const std::string& dir) {
   struct statvfs vfs;
   if (::statvfs(c_path(where), &vfs) != 0) raise_directory_error(errno, where, "free space of");
   return static_cast<double>(vfs.f_bavail) * static_cast<double>(vfs.f_frsize);
-}
-
-double free_memory() {
-  double available;
-  if (auto mem = proc_kib_field("/proc/meminfo", "MemAvailable")) {
-    available = *mem;
-  } else {
-    available =
-        static_cast<double>(::sysconf(_SC_AVPHYS_PAGES)) * static_cast<double>(::sysconf(_SC_PAGESIZE));
-  }
-  struct rlimit limit;
-  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-    double used = proc_kib_field("/proc/self/status", "VmSize").value_or(0.0);
-    available = std::min(available, std::max(0.0, static_cast<double>(limit.rlim_cur) - used));
-  }
-  return available;
-}
-
-namespace {
-
-struct LocalNow {
-  std::tm tm;
-  long nanoseconds;
-};
-
-LocalNow local_now() {
-  struct timespec ts;
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  LocalNow now{};
-  ::localtime_r(&ts.tv_sec, &now.tm);
-  now.nanoseconds = ts.tv_nsec;
-  return now;
-}
-
-}  // namespace
-
-Date today() {
-  auto now = local_now();
-  return {now.tm.tm_year + 1900, now.tm.tm_mon + 1, now.tm.tm_mday};
-}
-
-Time time_now() {
-  auto now = local_now();
-  return {now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec, static_cast<int>(now.nanoseconds / 10'000'000)};
-}
-
-namespace {
-
-// The terminal on standard input, when our process group holds its
-// foreground: only then is there a terminal to lend the shell.
-bool own_terminal_foreground() {
-  pid_t fg = ::tcgetpgrp(STDIN_FILENO);
-  return fg >= 0 && fg == ::getpgrp();
-}
-
-}  // namespace
-
-int run_shell() {
-  const char* env_shell = std::getenv("SHELL");
-  std::string shell = (env_shell != nullptr && *env_shell != '\0') ? env_shell : "/bin/sh";
-
-  // Like system(): while the shell runs, Ctrl-C and Ctrl-\ are the shell's.
-  // SIGTTOU is ignored so that we may hand the terminal's foreground back
-  // and forth from the background.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction old_int, old_quit, old_ttou;
-  ::sigaction(SIGINT, &ignore, &old_int);
-  ::sigaction(SIGQUIT, &ignore, &old_quit);
-  ::sigaction(SIGTTOU, &ignore, &old_ttou);
-  struct Restore {
-    struct sigaction *old_int, *old_quit, *old_ttou;
-    ~Restore() {
-      ::sigaction(SIGINT, old_int, nullptr);
-      ::sigaction(SIGQUIT, old_quit, nullptr);
-      ::sigaction(SIGTTOU, old_ttou, nullptr);
-    }
-  } restore{&old_int, &old_quit, &old_ttou};
-
-  // The shell runs as a job of its own in the terminal's foreground, as a
-  // shell would run it; however it ends, the foreground comes back to us,
-  // or our next read of the terminal would fail.
-  const bool lend = own_terminal_foreground();
-  const pid_t ours = ::getpgrp();
-
-  pid_t pid = ::fork();
-  if (pid < 0) raise_file_error(errno, "start " + shell);
-  if (pid == 0) {
-    if (lend) {
-      ::setpgid(0, 0);
-      ::tcsetpgrp(STDIN_FILENO, ::getpid());
-    }
-    // The shell must not inherit our handlers, ignored signals or mask.
-    for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execl(shell.c_str(), shell.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  struct TakeBack {
-    bool lend;
-    pid_t ours;
-    ~TakeBack() {
-      if (lend) ::tcsetpgrp(STDIN_FILENO, ours);
-    }
-  } take_back{lend, ours};
-  if (lend) {
-    // Both sides do it, so it holds whichever runs first.
-    ::setpgid(pid, pid);
-    ::tcsetpgrp(STDIN_FILENO, pid);
-  }
-
-  int status = 0;
-  for (;;) {
-    if (::waitpid(pid, &status, lend ? WUNTRACED : 0) < 0) {
-      if (errno == EINTR) continue;
-      raise_file_error(errno, "wait for " + shell);
-    }
-    if (!WIFSTOPPED(status)) break;
-    // A stopped shell would hold the terminal with nobody to read it: the
-    // user goes on at its prompt instead.
-    ::tcsetpgrp(STDIN_FILENO, pid);
-    ::kill(pid, SIGCONT);
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return status;
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
-// File and system services. Names are Linux names; a failing operation
-// raises RuntimeError(7000 + the DOS error code that matches errno).
-// Saving never risks the old file: temporary file, flush, rename.
+// Files, directories and names. Names are Linux names; a failing
+// operation raises RuntimeError(7000 + the DOS error code that matches
+// errno). Saving never risks the old file: temporary file, flush, rename.
 #pragma once
 
 #include <sys/types.h>
@@ -106,28 +106,9 @@ std::string join_path(std::string_view dir, std::string_view name);
 // The name without its directory.
 std::string base_name(std::string_view path);
 
-// --- system
-// The arguments after the program name joined by blanks, leading blanks and
-// tabs removed, trailing ones kept.
-std::string command_tail(int argc, char** argv);
+// The current directory's full name.
 std::string current_directory();
 // Free bytes of the file system that holds dir (the current one if empty).
 double free_disk_space(const std::string& dir = "");
-// Bytes still free for the program's data: available memory of the system,
-// bounded by the address-space limit when one is set.
-double free_memory();
-struct Date {
-  int year, month, day;
-};
-struct Time {
-  int hours, minutes, seconds, hundredths;
-};
-Date today();
-Time time_now();
-// Runs the user's shell ($SHELL, else /bin/sh) and waits for it to end;
-// a stopped shell is continued. When we hold the terminal's foreground, the
-// shell gets it while it runs and we take it back after, however it ended.
-// Call it inside Console::run_suspended.
-int run_shell();
 
 }  // namespace platform

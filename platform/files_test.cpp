@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "platform/error.h"
+#include "platform/system.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged.h"
