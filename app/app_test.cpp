@@ -1,7 +1,6 @@
 #include "app/app.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,21 +10,18 @@
 #include "food/abbreviations.h"
 #include "platform/error.h"
 #include "platform/user_menu.h"
+#include "tests/support/heap_use.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_text.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's own count: mallinfo2 does not see its allocator.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace {
 
 using platform::Key;
 using platform::ProgramEnd;
 using platform::RuntimeError;
+using testing_support::heap_in_use;
 using testing_support::rows_match;
 using testing_support::screen_matches;
 using testing_support::ScriptedTerminal;
@@ -459,14 +455,6 @@ TEST(MenuLoop, TheEchoErrorHandlerIsTheFacilityReport) {
   EXPECT_TRUE(screen_matches(r.con.screen(), "main_menu"));
 }
 
-std::size_t heap_in_use() {
-#if defined(__SANITIZE_ADDRESS__)
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  return mallinfo2().uordblks;
-#endif
-}
-
 int window_count(const platform::Console& con) {
   int n = 0;
   for (int w = 1; w <= 127; ++w) n += con.exists(w);
@@ -542,11 +530,7 @@ TEST(MenuLoop, AThousandPassesThroughTheProgramsOwnSectionsLeaveTheHeapFlat) {
   // The sanitizer counts exactly: one byte a pass would show over the 880
   // passes between the two counts. malloc's counters also hold its caches
   // of freed blocks, a kilobyte or two.
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr long noise = 0;
-#else
-  constexpr long noise = 4 * 1024L;
-#endif
+  constexpr long noise = testing_support::exact_heap_count ? 0 : 4 * 1024L;
   EXPECT_LE(static_cast<long>(late) - static_cast<long>(early), noise)
       << "early " << early << " late " << late;
 }

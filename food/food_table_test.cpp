@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -157,7 +158,10 @@ TEST(FoodsInGroup, StopsWhereTheCallerStops) {
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"tuna", "lobster", "flounder"}));
 
-  auto first_two = foods_in_group("v") | std::views::take(2);
+  // The ranges algorithms take it as well. (Not the standard views: clang 14
+  // cannot compile those over libstdc++ 12, whatever the range.)
+  std::vector<FoodRecord> first_two;
+  std::ranges::copy_n(foods_in_group("v").begin(), 2, std::back_inserter(first_two));
   std::vector<std::string> taken;
   for (const FoodRecord& f : first_two) taken.emplace_back(f.name);
   EXPECT_EQ(taken, (std::vector<std::string>{"mushrooms", "cauliflower"}));

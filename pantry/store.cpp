@@ -105,8 +105,11 @@ long start_position(std::string_view first_line) {
 PositionChange position_change(std::string_view head, long position) {
   std::size_t nl = head.find('\n');
   std::size_t line_len = nl == std::string_view::npos ? head.size() : nl;
-  bool crlf = nl != std::string_view::npos && nl > 0 && head[nl - 1] == '\r';
-  if (crlf) --line_len;
+  // A CR before the line feed, or ending a file that has none, ends the
+  // line: the line reader drops it, so it is no word of the user's.
+  bool cr_end = line_len > 0 && head[line_len - 1] == '\r';
+  bool crlf = cr_end && nl != std::string_view::npos;
+  if (cr_end) --line_len;
   std::string_view line = head.substr(0, line_len);
   std::string line_end = nl == std::string_view::npos || crlf ? "\r\n" : "\n";
 

@@ -68,6 +68,8 @@ TEST(PositionChange, StoresThePositionWithoutCostingAWord) {
       {"an empty text", "", 0, "0    "},
       {"no line end at all", "Shopping", 3, "11    \r\nShopping"},
       {"a position line without a line end", "20   ", 20, "20    "},
+      {"a CR ending the file ends the line", "5   \r", 7, "7    \r"},
+      {"blanks and a CR ending the file", "  \r", 3, "3    \r"},
   };
   for (const auto& c : cases) {
     auto ch = position_change(c.head, c.position);
@@ -112,6 +114,7 @@ TEST(StorePosition, LooksWithoutWritingUnlessTheNumberChanges) {
       {"a number followed by words", "12 eggs\n", 3, "12 eggs\n", untouched},
       {"a blank line is a position line", "       \r\nabc", 20, "20     \r\nabc", in_place},
       {"a line too short grows", "20   \nabc", 21, "21    \nabc", saved_whole},
+      {"a CR ending the file ends the line", "12   \r", 7, "7    \r", in_place},
   };
   for (const auto& c : cases) {
     TempDir dir;

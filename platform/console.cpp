@@ -54,7 +54,8 @@ class Echo {
     ok = std::fflush(p) == 0 && ok;
     sigaction(SIGPIPE, &old, nullptr);
     ok = (pclose(p) == 0) && ok;
-    printer_text.clear();
+    // Freed, not only emptied: a long print-out should not stay held.
+    std::string().swap(printer_text);
     return ok;
   }
   bool open_log() {

@@ -12,8 +12,6 @@ namespace platform {
 
 namespace {
 
-constexpr char esc = '\x1b';
-
 // Does a device attributes parameter list ("62;4;22") name attribute 4?
 bool has_attribute_4(std::string_view params) {
   std::size_t start = 0;

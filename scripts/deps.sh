@@ -4,7 +4,7 @@
 # found.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libutf8proc-dev libgtest-dev tmux
-  man-db dpkg-dev locales xvfb xterm xdotool x11-apps netpbm fonts-dejavu-core)
+  man-db dpkg-dev locales xvfb xterm xdotool x11-apps netpbm fonts-dejavu-core clang libclang-rt-14-dev)
 # The benchmarks (NUTRIMIX_BENCH=1): Google Benchmark, and vim to compare with.
 [ "${NUTRIMIX_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev vim)
 
@@ -21,6 +21,7 @@ No dpkg here: the build needs these (Debian names, and what they give):
   libutf8proc-dev utf8proc (Unicode character tables)
   libgtest-dev    GoogleTest (only for the tests)
   tmux            tmux (only for the tests)
+  clang           clang with its sanitizer and libFuzzer run-time (only for CI: scripts/fuzz.sh)
   man-db          man --warnings, or mandoc -Tlint (only for the tests)
   locales         localedef and the locale sources (only for the tests)
   xvfb xterm xdotool fonts-dejavu-core
