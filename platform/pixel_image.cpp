@@ -170,18 +170,26 @@ std::string sixel_image(const std::uint8_t* rgb, int width, int height) {
   return out;
 }
 
-std::vector<std::uint8_t> png_bytes(const std::uint8_t* rgb, int width, int height) {
+std::vector<std::uint8_t> png_bytes(const std::uint8_t* rgb, int width, int height, std::string* failure) {
   std::vector<std::uint8_t> out;
-  if (width <= 0 || height <= 0) return out;
+  if (width <= 0 || height <= 0) {
+    if (failure) *failure = "no pixels";
+    return out;
+  }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
   png_alloc_size_t size = 0;
-  if (!png_image_write_get_memory_size(image, size, 0, rgb, 0, nullptr)) return out;
-  out.resize(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb, 0, nullptr)) return {};
+  bool ok = png_image_write_get_memory_size(image, size, 0, rgb, 0, nullptr) != 0;
+  if (ok) {
+    out.resize(size);
+    ok = png_image_write_to_memory(&image, out.data(), &size, 0, rgb, 0, nullptr) != 0;
+  }
+  if (!ok && failure) *failure = image.message;
+  png_image_free(&image);
+  if (!ok) return {};
   out.resize(size);
   return out;
 }

@@ -66,8 +66,10 @@ std::vector<std::uint8_t> scale_rgb(const std::uint8_t* rgb, int width, int heig
 // the encoder fails.
 std::string sixel_image(const std::uint8_t* rgb, int width, int height);
 
-// The picture as a PNG file's bytes; empty on failure.
-std::vector<std::uint8_t> png_bytes(const std::uint8_t* rgb, int width, int height);
+// The picture as a PNG file's bytes, for the terminal and for files alike;
+// empty on failure, and then *failure (when given) says why.
+std::vector<std::uint8_t> png_bytes(const std::uint8_t* rgb, int width, int height,
+                                    std::string* failure = nullptr);
 
 std::string base64(std::span<const std::uint8_t> data);
 
