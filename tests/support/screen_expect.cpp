@@ -111,8 +111,8 @@ struct ScreenFile {
   Legend legend;
 };
 
-fs::path file_for(std::string_view name, const std::source_location& where) {
-  return fs::path(where.file_name()).parent_path() / (std::string(name) + ".screen");
+fs::path file_for(std::string_view name, const char* test_file) {
+  return fs::path(test_file).parent_path() / (std::string(name) + ".screen");
 }
 
 std::string attribute_row(const platform::Screen& s, int row, Legend& legend) {
@@ -198,8 +198,8 @@ std::string write_candidate(const fs::path& expected, const std::string& text) {
 }  // namespace
 
 ::testing::AssertionResult screen_matches(const platform::Screen& s, std::string_view name,
-                                          std::source_location where) {
-  const fs::path path = file_for(name, where);
+                                          const char* test_file) {
+  const fs::path path = file_for(name, test_file);
   auto parsed = parse(path);
   if (auto* problem = std::get_if<std::string>(&parsed))
     return ::testing::AssertionFailure() << *problem << "\n" << write_candidate(path, render(s, {}));
@@ -218,8 +218,8 @@ std::string write_candidate(const fs::path& expected, const std::string& text) {
                                        << diffs << write_candidate(path, render(s, want.legend));
 }
 
-platform::Screen expected_screen(std::string_view name, std::source_location where) {
-  auto parsed = parse(file_for(name, where));
+platform::Screen expected_screen(std::string_view name, const char* test_file) {
+  auto parsed = parse(file_for(name, test_file));
   if (auto* problem = std::get_if<std::string>(&parsed)) {
     ADD_FAILURE() << *problem;
     return {};

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,11 +35,10 @@ std::string cells_at(const platform::Screen& s, int row, int col, int width);
 // The whole screen, text and attributes, against NAME.screen beside the
 // calling test.
 ::testing::AssertionResult screen_matches(const platform::Screen& s, std::string_view name,
-                                          std::source_location where = std::source_location::current());
+                                          const char* test_file = __builtin_FILE());
 
 // NAME.screen beside the calling test, for a part of it; a blank screen
 // and a failure when it is missing or malformed.
-platform::Screen expected_screen(std::string_view name,
-                                 std::source_location where = std::source_location::current());
+platform::Screen expected_screen(std::string_view name, const char* test_file = __builtin_FILE());
 
 }  // namespace testing_support
