@@ -6,67 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/echo.h"
 #include "platform/error.h"
+#include "platform/scope_exit.h"
 #include "platform/visible_text.h"
 
 namespace platform {
-
-// The printer and log echo: copies of all text written to the screen. The
-// printer text is collected and handed to the print command when the echo
-// is switched off; the log text is appended to its file as it comes.
-class Echo {
- public:
-  bool printer = false;
-  bool log = false;
-  bool paused = false;
-  std::string printer_text;
-  std::FILE* log_file = nullptr;
-
-  ~Echo() {
-    if (printer) flush_printer();
-    if (log_file) std::fclose(log_file);
-  }
-
-  static std::string print_command() {
-    const char* c = std::getenv("NUTRIMIX_PRINT_COMMAND");
-    return (c && *c) ? c : "lp";
-  }
-  static std::string log_path() {
-    const char* c = std::getenv("NUTRIMIX_LOG_FILE");
-    return (c && *c) ? c : "nutrimix.log";
-  }
-
-  // False when the print command could not take the text.
-  bool flush_printer() {
-    if (printer_text.empty()) return true;
-    std::string cmd = print_command() + " >/dev/null 2>&1";
-    std::FILE* p = popen(cmd.c_str(), "w");
-    if (!p) return false;
-    // A command that ends without reading all (no printer, "not found")
-    // must give a short write, not SIGPIPE, which would kill us with the
-    // terminal still raw. Ignored only after popen: the command keeps its own.
-    struct sigaction ignore {};
-    struct sigaction old {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &old);
-    bool ok = std::fwrite(printer_text.data(), 1, printer_text.size(), p) == printer_text.size();
-    ok = std::fflush(p) == 0 && ok;
-    sigaction(SIGPIPE, &old, nullptr);
-    ok = (pclose(p) == 0) && ok;
-    // Freed, not only emptied: a long print-out should not stay held.
-    std::string().swap(printer_text);
-    return ok;
-  }
-  bool open_log() {
-    log_file = std::fopen(log_path().c_str(), "a");
-    return log_file != nullptr;
-  }
-  void close_log() {
-    if (log_file) std::fclose(log_file);
-    log_file = nullptr;
-  }
-};
 
 struct Console::Window {
   WindowSpec spec;
@@ -331,16 +276,7 @@ void Console::scroll_up(Window& w) {
 }
 
 void Console::echo_text(std::string_view text) {
-  if (echo_->paused || text.empty()) return;
-  if (echo_->printer) echo_->printer_text.append(text);
-  // Flushed at once: the log is read while the program runs, and a full
-  // disk must be reported now, not lost at the close.
-  if (echo_->log_file && (std::fwrite(text.data(), 1, text.size(), echo_->log_file) != text.size() ||
-                          std::fflush(echo_->log_file) != 0)) {
-    echo_->log = false;
-    echo_->close_log();
-    report_echo_error(err::log_echo);
-  }
+  if (!echo_->copy(text)) report_echo_error(err::log_echo);
 }
 
 void Console::report_echo_error(int number) {
@@ -693,27 +629,18 @@ void Console::set_echo_error_handler(std::function<void(int)> handler) {
   echo_error_ = std::move(handler);
 }
 bool Console::printer_echo() const {
-  return echo_->printer;
+  return echo_->printer();
 }
 bool Console::log_echo() const {
-  return echo_->log;
+  return echo_->log();
 }
 
 void Console::set_printer_echo(bool on) {
-  if (on == echo_->printer) return;
-  echo_->printer = on;
-  if (!on && !echo_->flush_printer()) report_echo_error(err::printer_echo);
+  if (!echo_->set_printer(on)) report_echo_error(err::printer_echo);
 }
 
 void Console::set_log_echo(bool on) {
-  if (on == echo_->log) return;
-  if (on) {
-    echo_->log = echo_->open_log();
-    if (!echo_->log) report_echo_error(err::log_echo);
-  } else {
-    echo_->log = false;
-    echo_->close_log();
-  }
+  if (!echo_->set_log(on)) report_echo_error(err::log_echo);
 }
 
 Console::QuietEcho::QuietEcho(Console& con) : con_(con), was_paused_(con.echo_->paused) {
@@ -725,17 +652,31 @@ Console::QuietEcho::~QuietEcho() {
 
 void Console::open_echo_switch() {
   static constexpr int number = 127;  // kept for the console's own use
-  in_hot_key_ = true;
-  in_echo_switch_ = true;
-  bool paused = echo_->paused;
-  echo_->paused = true;
+  {
+    in_hot_key_ = true;
+    in_echo_switch_ = true;
+    const bool paused = echo_->paused;
+    echo_->paused = true;
+    const ScopeExit restore([&] {
+      echo_->paused = paused;
+      in_hot_key_ = false;
+      in_echo_switch_ = false;
+    });
+    switch_echo(number, paused);
+  }
+  std::vector<int> errors;
+  errors.swap(deferred_echo_errors_);
+  for (int n : errors) report_echo_error(n);
+}
+
+void Console::switch_echo(int number, bool paused) {
   int previous = current();
   make_window({number, 7, 7, "PRINTER LOG    F10/Esc:Continue    Return:Change status", 9, 10, 5, 60});
   int line = 0;
   for (;;) {
     clear();
     for (int k = 0; k < 2; ++k) {
-      bool on = k == 0 ? echo_->printer : echo_->log;
+      bool on = k == 0 ? echo_->printer() : echo_->log();
       move_to(k, 1);
       write(k == line ? "> " : "  ");
       write(k == 0 ? "Printer echo   " : "Log file echo  ");
@@ -755,20 +696,14 @@ void Console::open_echo_switch() {
     if (k->is(key::enter)) {
       echo_->paused = paused;
       if (line == 0)
-        set_printer_echo(!echo_->printer);
+        set_printer_echo(!echo_->printer());
       else
-        set_log_echo(!echo_->log);
+        set_log_echo(!echo_->log());
       echo_->paused = true;
     }
   }
   remove(number, true);
   if (previous && exists(previous)) select(previous);
-  echo_->paused = paused;
-  in_hot_key_ = false;
-  in_echo_switch_ = false;
-  std::vector<int> errors;
-  errors.swap(deferred_echo_errors_);
-  for (int n : errors) report_echo_error(n);
 }
 
 }  // namespace platform

@@ -167,6 +167,8 @@ class Console {
   void line_feed();
   void echo_text(std::string_view text);
   void report_echo_error(int number);
+  // The switch window's keys; paused: the echo's state before it opened.
+  void switch_echo(int number, bool paused);
   void gather_input();
   bool handle_hot_key(const Key& k);
   std::optional<Key> next_queued_or_wait(int timeout_ms);
