@@ -28,6 +28,7 @@
 #include "platform/file_write.h"
 #include "platform/scope_exit.h"
 #include "platform/unique_fd.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -111,11 +112,11 @@ bool sync_failed(int fd) {
   return errno != EINVAL && errno != EROFS;
 }
 
-// '?' stands for one character: a UTF-8 lead byte with its continuation bytes.
+// '?' stands for one character, as the file list shows it: a byte that is
+// not UTF-8 is one of its own.
 std::size_t next_char(std::string_view s, std::size_t i) {
-  ++i;
-  while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-  return i;
+  const Utf8Sequence q = utf8_sequence(s, i);
+  return i + (q.kind == Utf8Sequence::Kind::character ? q.length : 1);
 }
 
 bool glob_match(std::string_view name, std::string_view pattern) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace platform {
 
 namespace {
@@ -388,30 +390,13 @@ Step escape(const std::string& b, bool flush) {
   return done(1, Key::chr(key::esc));                       // Esc, then a character
 }
 
+// A character of the stream: a sequence cut short waits for the rest
+// unless the input has paused; a broken one is U+FFFD up to the byte that
+// broke it, which starts afresh.
 Step utf8(const std::string& b, bool flush) {
-  auto lead = static_cast<unsigned char>(b[0]);
-  int len = (lead >= 0xC2 && lead <= 0xDF)   ? 2
-            : (lead >= 0xE0 && lead <= 0xEF) ? 3
-            : (lead >= 0xF0 && lead <= 0xF4) ? 4
-                                             : 0;
-  if (len == 0) return done(1, Key::chr(0xFFFD));
-  char32_t cp = lead & (0x7F >> len);
-  for (int k = 1; k < len; ++k) {
-    if (static_cast<std::size_t>(k) >= b.size()) return flush ? done(k, Key::chr(0xFFFD)) : need_more();
-    auto c = static_cast<unsigned char>(b[k]);
-    // The second byte's range excludes overlong forms, surrogates and
-    // code points beyond U+10FFFF.
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (k == 1) {
-      if (lead == 0xE0) lo = 0xA0;
-      if (lead == 0xED) hi = 0x9F;
-      if (lead == 0xF0) lo = 0x90;
-      if (lead == 0xF4) hi = 0x8F;
-    }
-    if (c < lo || c > hi) return done(k, Key::chr(0xFFFD));  // the offending byte starts afresh
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  return done(len, Key::chr(cp));
+  const Utf8Sequence q = utf8_sequence(b, 0);
+  if (q.kind == Utf8Sequence::Kind::cut_short && !flush) return need_more();
+  return done(q.length, Key::chr(q.cp));
 }
 
 // With PARMRK the terminal marks a break as FF 00 00 and a real FF byte as
