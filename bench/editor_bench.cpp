@@ -15,7 +15,11 @@
 //   f10    F10 and the save after one typed key on 100 MiB, time and peak
 //          memory, beside vim -u NONE -N doing the same with :w;
 //   esc    Esc and the stored position on an unchanged 100 MiB file;
-//   hook   the memory while a user-menu entry runs on 100 MiB.
+//   hook   the memory while a user-menu entry runs on 100 MiB;
+//   wide   10 MiB of ASCII beside 10 MiB of Japanese (two cells a
+//          character): the first screen and a key typed, moved over and
+//          paged in the middle of each ("wide ascii" or "wide japanese":
+//          one of them, for a profiler).
 //   cmake --preset bench
 //   ninja -C build-bench editor_bench && build-bench/editor_bench [open keys long undo f10 esc hook]
 #include <sys/resource.h>
@@ -87,6 +91,27 @@ std::string make_text(std::size_t mib) {
       seed = seed * 1103515245 + 12345;
       line += words[(seed >> 16) % 10];
       line += ' ';
+    }
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+// The same in Japanese: lines of about 30 wide characters (60 cells).
+std::string make_wide_text(std::size_t mib) {
+  std::string text = "20   \r\n";
+  const char* words[] = {"豆腐",         "ご飯", "牛乳",   "チーズ",     "小麦",
+                         "とうもろこし", "卵",   "まぐろ", "ほうれん草", "味噌"};
+  unsigned seed = 7;
+  while (text.size() < mib << 20) {
+    std::string line;
+    auto characters = [&] {
+      return std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    };
+    while (characters() < 29) {
+      seed = seed * 1103515245 + 12345;
+      line += words[(seed >> 16) % 10];
+      line += "、";
     }
     text += line + "\r\n";
   }
@@ -499,6 +524,62 @@ void hook_100(const std::string& path, int runs) {
 
 }  // namespace
 
+// The first screen and the cost of keys in the middle of 10 MiB of narrow
+// and of wide text, each run afresh.
+void wide_text(int runs, bool ascii, bool japanese) {
+  struct Kind {
+    const char* name;
+    std::string text;
+  };
+  std::vector<Kind> kinds;
+  if (ascii) kinds.push_back({"ASCII", make_text(10)});
+  if (japanese) kinds.push_back({"Japanese", make_wide_text(10)});
+  const std::string middle = std::to_string(10 * 1024 * 1024 / 62 / 2);
+  struct Group {
+    const char* what;
+    std::vector<Key> keys;
+  };
+  std::vector<Group> groups = {{"go to the middle (F2)", {Key::ext(key::f(2))}}};
+  type_into(groups[0].keys, middle);
+  groups[0].keys.push_back(Key::chr(key::enter));
+  auto repeat = [](const char* what, Key a, Key b) {
+    Group g{what, {}};
+    for (int i = 0; i < 200; ++i) g.keys.push_back(i % 2 ? a : b);
+    return g;
+  };
+  groups.push_back(repeat("type a key in the middle", Key::chr('a'), Key::chr(key::backspace)));
+  Group right{"Right and Left", {}};
+  for (int i = 0; i < 200; ++i) right.keys.push_back(Key::ext(i % 80 < 40 ? key::right : key::left));
+  groups.push_back(right);
+  groups.push_back(repeat("Down and Up", Key::ext(key::down), Key::ext(key::up)));
+  groups.push_back(repeat("PgDn and PgUp", Key::ext(key::pgdn), Key::ext(key::pgup)));
+  std::printf("10 MiB of text, min / median / max:\n");
+  for (const Kind& kind : kinds) {
+    std::vector<double> first;
+    std::vector<std::vector<double>> per_key(groups.size());
+    for (int r = 0; r < runs; ++r) {
+      std::vector<Key> keys;
+      for (const Group& g : groups) keys.insert(keys.end(), g.keys.begin(), g.keys.end());
+      keys.push_back(Key::chr(key::esc));
+      keys.push_back(Key::chr('y'));
+      BenchTerminal term;
+      auto start = Clock::now();
+      edit(kind.text, term, keys);
+      first.push_back(ms_between(start, term.waits.front()));
+      std::size_t i = 0;
+      for (std::size_t g = 0; g < groups.size(); ++g) {
+        double sum = 0;
+        for (std::size_t k = 0; k < groups[g].keys.size(); ++k, ++i)
+          sum += ms_between(term.waits[i], term.waits[i + 1]);
+        per_key[g].push_back(sum * 1000 / static_cast<double>(groups[g].keys.size()));
+      }
+    }
+    std::printf("  %s\n", kind.name);
+    print_spread("first screen", first, "ms");
+    for (std::size_t g = 0; g < groups.size(); ++g) print_spread(groups[g].what, per_key[g], "us a key");
+  }
+}
+
 int main(int argc, char** argv) {
   char dir[] = "/tmp/nutrimix-bench.XXXXXX";
   if (mkdtemp(dir) == nullptr) return 1;
@@ -525,6 +606,11 @@ int main(int argc, char** argv) {
   if (want("f10")) save_100(paths[2], 7);
   if (want("esc")) quit_100(paths[2], 11);
   if (want("hook")) hook_100(paths[2], 5);
+  if (want("wide")) {
+    bool one = std::find(wanted.begin(), wanted.end(), "ascii") != wanted.end() ||
+               std::find(wanted.begin(), wanted.end(), "japanese") != wanted.end();
+    wide_text(11, !one || want("ascii"), !one || want("japanese"));
+  }
   for (const auto& p : paths) ::unlink(p.c_str());
   ::unlink((work_dir + "/vim_time").c_str());
   ::rmdir(work_dir.c_str());

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/system.h"
+#include "platform/visible_text.h"
 #include "screens/windows.h"
 
 namespace pantry {
@@ -120,7 +121,7 @@ void delete_bak_files(Console& con, const UserMenuRequest&) {
   std::optional<std::string> dir = ask_line(con);
   if (!dir) return;
   for (const std::string& name : platform::list_files(*dir, "*.bak")) {
-    con.write(" " + name);
+    con.write(" " + platform::visible_text(name));
     platform::delete_file(platform::join_path(*dir, name));
   }
   con.newline();
@@ -133,7 +134,7 @@ void copy_all_pantry_files(Console& con, const UserMenuRequest&) {
   if (!dirs) return;
   bool some_onto_themselves = false;
   for (const std::string& name : platform::list_files(dirs->from, std::string(pantry_pattern))) {
-    con.write(" " + name);
+    con.write(" " + platform::visible_text(name));
     if (!platform::copy_file(platform::join_path(dirs->from, name), platform::join_path(dirs->to, name)))
       some_onto_themselves = true;
   }
@@ -163,7 +164,7 @@ void copy_one_pantry_file(Console& con, const UserMenuRequest&) {
   }
   con.bring_to_front(win::utility);
   con.clear();
-  con.write(*source);
+  con.write(platform::visible_text(*source));
   if (!platform::copy_file(*source, platform::join_path(dirs->to, platform::base_name(*source)))) {
     con.newline();
     con.write(same_file_one);

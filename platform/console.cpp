@@ -3,9 +3,11 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/clusters.h"
 #include "platform/echo.h"
 #include "platform/error.h"
 #include "platform/scope_exit.h"
@@ -23,6 +25,9 @@ struct Console::Window {
   int cr = 0, cc = 0;       // cursor inside the text area
   std::vector<Cell> buf;    // text area, rows x cols
   std::vector<Cell> under;  // outer rectangle as it was when the window was made
+  // The cells just left and right of it then, per row (blank off the
+  // screen): the other halves of wide characters it cut.
+  std::vector<Cell> under_left, under_right;
 
   Cell& cell(int r, int c) { return buf[static_cast<std::size_t>(r * cols + c)]; }
   const Cell& cell(int r, int c) const { return buf[static_cast<std::size_t>(r * cols + c)]; }
@@ -75,8 +80,12 @@ void Console::make_window(const WindowSpec& spec) {
   w->cols = spec.width - (framed ? 2 : 0);
   w->buf.assign(static_cast<std::size_t>(w->rows * w->cols), Cell{U' ', w->attr, false});
   w->under.reserve(static_cast<std::size_t>(spec.height * spec.width));
-  for (int r = 0; r < spec.height; ++r)
+  for (int r = 0; r < spec.height; ++r) {
     for (int c = 0; c < spec.width; ++c) w->under.push_back(screen_.at(spec.row + r, spec.col + c));
+    int left = spec.col - 1, right = spec.col + spec.width;
+    w->under_left.push_back(left >= 0 ? screen_.at(spec.row + r, left) : Cell{});
+    w->under_right.push_back(right < screen_cols ? screen_.at(spec.row + r, right) : Cell{});
+  }
   windows_.push_back(std::move(w));
   current_ = windows_.back().get();
   draw_window(*current_);
@@ -87,26 +96,52 @@ void Console::draw_frame(const Window& w) {
   if (!w.framed) return;
   const WindowSpec& s = w.spec;
   int r0 = s.row, r1 = s.row + s.height - 1, c0 = s.col, c1 = s.col + s.width - 1;
-  auto put = [&](int r, int c, char32_t ch) { screen_.at(r, c) = Cell{ch, w.frame_attr, false}; };
-  put(r0, c0, U'┌');
-  put(r0, c1, U'┐');
-  put(r1, c0, U'└');
-  put(r1, c1, U'┘');
-  for (int c = c0 + 1; c < c1; ++c) put(r0, c, U'─'), put(r1, c, U'─');
-  for (int r = r0 + 1; r < r1; ++r) put(r, c0, U'│'), put(r, c1, U'│');
-  // The title sits in the top line, centred, cut to the inner width.
-  std::vector<char32_t> title;
-  for (std::size_t i = 0; i < s.title.size();) title.push_back(decode_utf8(s.title, i));
-  int inner = s.width - 2;
-  int n = std::min<int>(static_cast<int>(title.size()), inner);
-  int start = c0 + 1 + (inner - n) / 2;
-  for (int k = 0; k < n; ++k) put(r0, start + k, title[static_cast<std::size_t>(k)]);
+  std::vector<Cell> line(static_cast<std::size_t>(s.width), Cell{U'─', w.frame_attr, false});
+  line.front().ch = U'┌';
+  line.back().ch = U'┐';
+  // The title sits in the top line, centred, cut to the inner width; a
+  // wide character that would cross the corner stays out.
+  std::vector<CellGlyph> title;
+  int inner = s.width - 2, used = 0;
+  for (std::size_t i = 0; i < s.title.size();) {
+    std::size_t e = cluster_end(s.title, i);
+    CellGlyph g = cluster_glyph(std::string_view(s.title).substr(i, e - i));
+    i = e;
+    if (used + g.width > inner) break;
+    title.push_back(g);
+    used += g.width;
+  }
+  int at = 1 + (inner - used) / 2;
+  for (const CellGlyph& g : title) {
+    line[static_cast<std::size_t>(at)].ch = g.ch;
+    if (g.width == 2) line[static_cast<std::size_t>(at + 1)].ch = wide_tail;
+    at += g.width;
+  }
+  blit(r0, c0, line.data(), s.width);
+  std::fill(line.begin(), line.end(), Cell{U'─', w.frame_attr, false});
+  line.front().ch = U'└';
+  line.back().ch = U'┘';
+  blit(r1, c0, line.data(), s.width);
+  Cell side{U'│', w.frame_attr, false};
+  for (int r = r0 + 1; r < r1; ++r) blit(r, c0, &side, 1), blit(r, c1, &side, 1);
+}
+
+// Cells into a screen row. A wide character of which the cells take one
+// half loses the other half too.
+void Console::blit(int row, int col, const Cell* cells, int n) {
+  Cell* line = &screen_.at(row, 0);
+  if (col > 0 && line[col].ch == wide_tail && cells[0].ch != wide_tail) line[col - 1].ch = U' ';
+  std::copy(cells, cells + n, line + col);
+  if (col + n < screen_cols && line[col + n].ch == wide_tail) line[col + n].ch = U' ';
+}
+
+void Console::draw_text_area(const Window& w) {
+  for (int r = 0; r < w.rows; ++r) blit(w.top + r, w.left, &w.cell(r, 0), w.cols);
 }
 
 void Console::draw_window(const Window& w) {
   draw_frame(w);
-  for (int r = 0; r < w.rows; ++r)
-    for (int c = 0; c < w.cols; ++c) screen_.at(w.top + r, w.left + c) = w.cell(r, c);
+  draw_text_area(w);
 }
 
 bool Console::covered_above(const Window& w, int srow, int scol) const {
@@ -126,16 +161,29 @@ bool Console::covered_above(const Window& w, int srow, int scol) const {
 void Console::repaint_in_place(const Window& w, bool frame_only) {
   // Draw into a scratch copy, then take only the cells no window in front covers.
   Screen saved = screen_;
-  if (frame_only) {
+  if (frame_only)
     draw_frame(w);
-  } else {
-    for (int r = 0; r < w.rows; ++r)
-      for (int c = 0; c < w.cols; ++c) screen_.at(w.top + r, w.left + c) = w.cell(r, c);
-  }
+  else
+    draw_text_area(w);
   const WindowSpec& s = w.spec;
-  for (int r = s.row; r < s.row + s.height; ++r)
+  for (int r = s.row; r < s.row + s.height; ++r) {
     for (int c = s.col; c < s.col + s.width; ++c)
       if (covered_above(w, r, c)) screen_.at(r, c) = saved.at(r, c);
+    mend_row(r, std::max(0, s.col - 1), std::min(screen_cols, s.col + s.width + 1));
+  }
+}
+
+// Where cells of two sources meet in a row, halves of wide characters may
+// have lost their other half: they become blanks.
+void Console::mend_row(int row, int from, int to) {
+  Cell* line = &screen_.at(row, 0);
+  for (int c = from; c < to; ++c) {
+    if (line[c].ch == wide_tail) {
+      if (c == 0 || cell_width(line[c - 1].ch) != 2) line[c].ch = U' ';
+    } else if (cell_width(line[c].ch) == 2 && (c + 1 >= screen_cols || line[c + 1].ch != wide_tail)) {
+      line[c].ch = U' ';
+    }
+  }
 }
 
 void Console::bring_to_front(int number) {
@@ -165,8 +213,7 @@ void Console::clear() {
   Window& w = *current_;
   std::fill(w.buf.begin(), w.buf.end(), Cell{U' ', w.attr, false});
   w.cr = w.cc = 0;
-  for (int r = 0; r < w.rows; ++r)
-    for (int c = 0; c < w.cols; ++c) screen_.at(w.top + r, w.left + c) = w.cell(r, c);
+  draw_text_area(w);
   sync_cursor();
 }
 
@@ -176,9 +223,24 @@ void Console::remove(int number, bool redraw) {
   if (it == windows_.end()) return;
   Window& w = **it;
   if (redraw) {
+    const WindowSpec& s = w.spec;
     std::size_t k = 0;
-    for (int r = 0; r < w.spec.height; ++r)
-      for (int c = 0; c < w.spec.width; ++c) screen_.at(w.spec.row + r, w.spec.col + c) = w.under[k++];
+    for (int r = 0; r < s.height; ++r) {
+      int row = s.row + r;
+      for (int c = 0; c < s.width; ++c) screen_.at(row, s.col + c) = w.under[k++];
+      // A wide character cut by the window's edge comes back whole where
+      // its other half was blanked and nothing has been written there since.
+      auto back = [&](int c, const Cell& was) {
+        if (c < 0 || c >= screen_cols) return;
+        Cell blanked = was;
+        blanked.ch = U' ';
+        if (screen_.at(row, c) == blanked) screen_.at(row, c) = was;
+      };
+      auto r_ = static_cast<std::size_t>(r);
+      if (screen_.at(row, s.col).ch == wide_tail) back(s.col - 1, w.under_left[r_]);
+      if (w.under_right[r_].ch == wide_tail) back(s.col + s.width, w.under_right[r_]);
+      mend_row(row, std::max(0, s.col - 1), std::min(screen_cols, s.col + s.width + 1));
+    }
   }
   bool was_current = current_ == &w;
   windows_.erase(it);
@@ -271,8 +333,7 @@ int Console::cursor_col() const {
 void Console::scroll_up(Window& w) {
   std::move(w.buf.begin() + w.cols, w.buf.end(), w.buf.begin());
   std::fill(w.buf.end() - w.cols, w.buf.end(), Cell{U' ', w.attr, false});
-  for (int r = 0; r < w.rows; ++r)
-    for (int c = 0; c < w.cols; ++c) screen_.at(w.top + r, w.left + c) = w.cell(r, c);
+  draw_text_area(w);
 }
 
 void Console::echo_text(std::string_view text) {
@@ -322,25 +383,94 @@ void Console::put_char(char32_t ch) {
   }
   if (ch == U'\t') {
     int n = 8 - cursor_col() % 8;
-    for (int k = 0; k < n; ++k) put_char(U' ');
+    for (int k = 0; k < n; ++k) put_glyph(U' ', 1);
     return;
   }
-  if (!current_) {
-    screen_.at(plain_row_, plain_col_) = Cell{ch, 7, false};
-    if (++plain_col_ >= screen_cols) line_feed();
-    return;
-  }
-  Window& w = *current_;
-  Cell cell{ch, w.attr, false};
-  w.cell(w.cr, w.cc) = cell;
-  screen_.at(w.top + w.cr, w.left + w.cc) = cell;
-  if (++w.cc >= w.cols) line_feed();  // the cursor wraps at once, as on the PC
+  if (ch < 0x20) ch += 0x2400;  // the control's picture: it acts on nothing
+  if (ch == 0x7F) ch = 0x2421;
+  put_glyph(ch, 1);
+}
+
+// One cluster at the cursor. Writing over one half of a wide character
+// blanks the other; a wide character that does not fit in the row's last
+// cell leaves it blank and goes on at the start of the next row.
+void Console::put_glyph(char32_t ch, int width) {
+  Window* w = current_;
+  const int cols = w ? w->cols : screen_cols;
+  if (width == 2 && cols < 2) ch = 0xFFFD, width = 1;
+  int& cc = w ? w->cc : plain_col_;
+  if (width == 2 && cc + 1 >= cols) put_glyph(U' ', 1);
+  const std::uint8_t attr = w ? w->attr : 7;
+  const Cell cells[2] = {{ch, attr, false}, {wide_tail, attr, false}};
+  put_cells(w ? w->cr : plain_row_, cc, cells, width);
+  cc += width;
+  if (cc >= cols) line_feed();  // the cursor wraps at once, as on the PC
+}
+
+// Cells into the current window's row (or the plain screen's) from col on,
+// halves of wide characters cut at either end blanked.
+void Console::put_cells(int row, int col, const Cell* cells, int n) {
+  if (n <= 0) return;
+  Window* w = current_;
+  if (!w) return blit(row, col, cells, n);
+  Cell* line = &w->cell(row, 0);
+  int lo = col, hi = col + n;
+  if (col > 0 && line[col].ch == wide_tail && cells[0].ch != wide_tail) line[--lo].ch = U' ';
+  if (hi < w->cols && line[hi].ch == wide_tail) line[hi++].ch = U' ';
+  std::copy(cells, cells + n, line + col);
+  blit(w->top + row, w->left + lo, line + lo, hi - lo);
 }
 
 void Console::write(std::string_view text) {
   echo_text(text);
-  std::string s(text);
-  for (std::size_t i = 0; i < s.size();) put_char(decode_utf8(s, i));
+  for (std::size_t i = 0; i < text.size();) {
+    auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80 && (i + 1 == text.size() || static_cast<unsigned char>(text[i + 1]) < 0x80)) {
+      put_char(b);
+      ++i;
+      continue;
+    }
+    std::size_t e = cluster_end(text, i);
+    if (e == i + 1 && b < 0x80) {
+      put_char(b);
+    } else {
+      CellGlyph g = cluster_glyph(text.substr(i, e - i));
+      put_glyph(g.ch, g.width);
+    }
+    i = e;
+  }
+  sync_cursor();
+  gather_input();
+}
+
+void Console::write_cells(std::u32string_view cells) {
+  if (!echo_->paused) {
+    std::string text;
+    for (char32_t c : cells) append_cell_text(text, c);
+    echo_text(text);
+  }
+  // As many cells as the row has room for go in at once; a wide character
+  // that the row's end would cut goes through put_glyph, which wraps it.
+  std::array<Cell, screen_cols> run;
+  for (std::size_t i = 0; i < cells.size();) {
+    int& cc = current_ ? current_->cc : plain_col_;
+    const int cols = current_ ? current_->cols : screen_cols;
+    const std::uint8_t attr = current_ ? current_->attr : 7;
+    std::size_t take = std::min(cells.size() - i, static_cast<std::size_t>(cols - cc));
+    if (take > 0 && i + take < cells.size() && cells[i + take] == wide_tail) --take;
+    if (cells[i] == wide_tail) take = 0;  // a tail without its character
+    if (take == 0) {
+      bool wide = i + 1 < cells.size() && cells[i + 1] == wide_tail;
+      if (cells[i] != wide_tail) put_glyph(cells[i], wide ? 2 : 1);
+      i += wide ? 2 : 1;
+      continue;
+    }
+    for (std::size_t k = 0; k < take; ++k) run[k] = Cell{cells[i + k], attr, false};
+    put_cells(current_ ? current_->cr : plain_row_, cc, run.data(), static_cast<int>(take));
+    cc += static_cast<int>(take);
+    i += take;
+    if (cc >= cols) line_feed();
+  }
   sync_cursor();
   gather_input();
 }
@@ -488,9 +618,9 @@ Console::PasteMode::~PasteMode() {
 }
 
 std::optional<std::string> Console::read_line(std::size_t max_length) {
-  std::vector<char32_t> text;
-  std::size_t pos = 0;     // cursor, in characters
-  std::size_t offset = 0;  // first character shown
+  std::string text;
+  std::size_t pos = 0;    // the cursor: a byte offset, at a cluster's start
+  std::size_t first = 0;  // the first cluster shown, the same way
   const Window* win = nullptr;
   int r0 = 0, c0 = 0, field = 1, drawn = 0;
   // The line lives at the cursor of the window current when it began. A
@@ -505,34 +635,37 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
   };
   anchor();
   PasteMode pastes(*this);
-  auto bytes = [&] {
-    std::size_t n = 0;
-    for (char32_t c : text) {
-      std::string tmp;
-      append_utf8(tmp, c);
-      n += tmp.size();
-    }
+  auto width_of = [&](std::size_t from, std::size_t to) {
+    int n = 0;
+    for (std::size_t i = from; i < to; i = cluster_end(text, i))
+      n += cluster_glyph(std::string_view(text).substr(i, cluster_end(text, i) - i)).width;
     return n;
   };
   auto show = [&] {
     if (current_ != win || (current_ && (r0 >= current_->rows || c0 >= current_->cols))) anchor();
-    if (pos < offset) offset = pos;
-    if (pos >= offset + static_cast<std::size_t>(field)) offset = pos - static_cast<std::size_t>(field) + 1;
-    int n = static_cast<int>(
-        std::min<std::size_t>(text.size() - std::min(offset, text.size()), static_cast<std::size_t>(field)));
-    int upto = std::max(n, drawn);
-    for (int k = 0; k < upto; ++k) {
-      char32_t ch = k < n ? text[offset + static_cast<std::size_t>(k)] : U' ';
-      if (current_) {
-        Window& w = *current_;
-        w.cell(r0, c0 + k) = Cell{ch, w.attr, false};
-        screen_.at(w.top + r0, w.left + c0 + k) = w.cell(r0, c0 + k);
-      } else {
-        screen_.at(r0, c0 + k) = Cell{ch, 7, false};
-      }
+    // The cursor's cell, past the last character when it is at the end,
+    // stays inside the field.
+    auto cursor_cells = [&] {
+      int own = pos < text.size() ? width_of(pos, cluster_end(text, pos)) : 1;
+      return width_of(first, pos) + own;
+    };
+    if (pos < first) first = pos;
+    while (first < pos && cursor_cells() > field) first = cluster_end(text, first);
+    std::vector<Cell> cells;
+    const std::uint8_t attr = current_ ? current_->attr : 7;
+    for (std::size_t i = first; i < text.size();) {
+      std::size_t e = cluster_end(text, i);
+      CellGlyph g = cluster_glyph(std::string_view(text).substr(i, e - i));
+      if (static_cast<int>(cells.size()) + g.width > field) break;
+      cells.push_back(Cell{g.ch, attr, false});
+      if (g.width == 2) cells.push_back(Cell{wide_tail, attr, false});
+      i = e;
     }
+    int n = static_cast<int>(cells.size());
+    if (n < drawn) cells.resize(static_cast<std::size_t>(drawn), Cell{U' ', attr, false});
+    put_cells(r0, c0, cells.data(), static_cast<int>(cells.size()));
     drawn = n;
-    int cc = c0 + static_cast<int>(pos - offset);
+    int cc = c0 + width_of(first, pos);
     if (current_) {
       current_->cr = r0;
       current_->cc = std::min(cc, current_->cols - 1);
@@ -542,11 +675,19 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
     }
     sync_cursor();
   };
+  // After an edit the cursor goes to the end of the cluster it is in (a
+  // mark typed after a letter joins it).
+  auto settle = [&] {
+    if (pos >= text.size()) return;
+    std::size_t s = cluster_start(text, pos);
+    if (s != pos) pos = cluster_end(text, s);
+  };
   auto put = [&](char32_t ch) {
     std::string enc;
     append_utf8(enc, ch);
-    if (bytes() + enc.size() > max_length) return false;
-    text.insert(text.begin() + static_cast<long>(pos++), ch);
+    if (text.size() + enc.size() > max_length) return false;
+    text.insert(pos, enc);
+    pos += enc.size();
     return true;
   };
   for (;;) {
@@ -557,20 +698,25 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
     if (!k || k->is(key::ctrl_z)) continue;  // Ctrl-Z means nothing inside a line
     if (k->is(key::esc)) return std::nullopt;
     if (k->is(key::enter)) {
-      std::string out;
-      for (char32_t c : text) append_utf8(out, c);
-      echo_text(out);  // what was typed is screen output too
+      echo_text(text);  // what was typed is screen output too
       newline();
-      return out;
+      return text;
     }
     if (k->is(key::backspace)) {
-      if (pos > 0) text.erase(text.begin() + static_cast<long>(--pos));
+      if (pos > 0) {
+        std::size_t p = cluster_start(text, pos - 1);
+        text.erase(p, pos - p);
+        pos = cluster_start(text, p);
+      }
     } else if (k->is_ext(key::del)) {
-      if (pos < text.size()) text.erase(text.begin() + static_cast<long>(pos));
+      if (pos < text.size()) {
+        text.erase(pos, cluster_end(text, pos) - pos);
+        pos = cluster_start(text, pos);
+      }
     } else if (k->is_ext(key::left)) {
-      if (pos > 0) --pos;
+      if (pos > 0) pos = cluster_start(text, pos - 1);
     } else if (k->is_ext(key::right)) {
-      if (pos < text.size()) ++pos;
+      if (pos < text.size()) pos = cluster_end(text, pos);
     } else if (k->is_ext(key::home)) {
       pos = 0;
     } else if (k->is_ext(key::end)) {
@@ -584,9 +730,13 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
         char32_t ch = decode_char(line, i);
         if (ch != U'\t' && !put(ch)) break;
       }
+      settle();
     } else if (!k->is_ext() && k->ch >= 32 && !(k->ch >= 127 && k->ch < 160)) {  // no C0, DEL or C1
       put(k->ch);
+      settle();
     }
+    if (first > text.size()) first = 0;
+    if (first > 0 && first < text.size()) first = cluster_start(text, first);
   }
 }
 

@@ -77,6 +77,9 @@ class Console {
   int cursor_row() const;
   int cursor_col() const;
   void write(std::string_view text);  // UTF-8; '\n' is a line end
+  // Cell characters (screen.h) as they are, a wide one followed by its
+  // tail: for text already cut into cells, such as the editor's rows.
+  void write_cells(std::u32string_view cells);
   void write_int(long long v);
   void write_char(char c);
   void newline();
@@ -158,12 +161,16 @@ class Console {
   Window& cur();
   void draw_window(const Window& w);
   void draw_frame(const Window& w);
-  void put_cell(Window& w, int r, int c, char32_t ch);
+  void draw_text_area(const Window& w);
+  void blit(int row, int col, const Cell* cells, int n);
+  void mend_row(int row, int from, int to);
   void repaint_in_place(const Window& w, bool frame_only);
   bool covered_above(const Window& w, int srow, int scol) const;
   void scroll_up(Window& w);
   void sync_cursor();
   void put_char(char32_t ch);
+  void put_glyph(char32_t ch, int width);
+  void put_cells(int row, int col, const Cell* cells, int n);
   void line_feed();
   void echo_text(std::string_view text);
   void report_echo_error(int number);

@@ -31,6 +31,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/clusters.h"
+
 namespace platform {
 
 namespace {
@@ -506,23 +508,32 @@ void CursesTerminal::draw() {
   if (erase_all_) {
     werase(stdscr);
     erase_all_ = false;
+    own_stale_ = true;
   }
   cchar_t row[screen_cols];
+  std::vector<OwnCell> own;
   for (int r = 0; r < screen_rows; ++r) {
+    int n = 0;
     for (int c = 0; c < screen_cols; ++c) {
+      if (last_.at(r, c).ch == wide_tail) continue;  // drawn with its left half
+      const int width = last_.wide_at(r, c) ? 2 : 1;
       const Cell cell = solid_block_as_background(last_.at(r, c), mode_);
       CellStyle style = cell_style(cell.attr, cell.bright_bg, mode_);
-      TerminalGlyph g = terminal_glyph(cell.ch, utf8_);
-      wchar_t text[2] = {static_cast<wchar_t>(g.ch), L'\0'};
       attr_t attrs = curses_attrs(style);
-      if (char drawn = g.acs ? acs_[static_cast<unsigned char>(g.acs)] : 0) {
-        // The terminal's own line-drawing set; without it the plain stand-in.
-        text[0] = static_cast<unsigned char>(drawn);
-        attrs |= A_ALTCHARSET;
+      auto pair = static_cast<short>(colour_pair(style));
+      CellText t = cell_text(cell.ch, width);
+      if (t.own) {
+        // Curses holds a stand-in that no text shows as; the cluster goes
+        // out after the update.
+        own.push_back({r, c});
+        t.text[0] = 0xA0;
+        t.pad = width == 2;
       }
-      setcchar(&row[c], text, attrs, static_cast<short>(colour_pair(style)), nullptr);
+      if (t.acs) attrs |= A_ALTCHARSET;
+      setcchar(&row[n++], t.text, attrs, pair, nullptr);
+      if (t.pad) setcchar(&row[n++], t.own ? L"\u00A0" : L" ", attrs, pair, nullptr);
     }
-    mvwadd_wchnstr(stdscr, r, 0, row, screen_cols);
+    mvwadd_wchnstr(stdscr, r, 0, row, n);
   }
   int crow = std::clamp(last_.cursor_row, 0, screen_rows - 1);
   int ccol = std::clamp(last_.cursor_col, 0, screen_cols - 1);
@@ -532,7 +543,84 @@ void CursesTerminal::draw() {
   if (!last_.cursor_visible) set_cursor(false);
   wnoutrefresh(stdscr);
   doupdate();
+  send_own(own, crow, ccol);
   if (last_.cursor_visible) set_cursor(true);
+}
+
+// What one cell, with its tail when wide, hands to curses: code points that
+// curses and the terminal both take as `width` columns, the line-drawing
+// letter, or a sign; or nothing (own), when it is sent by us instead.
+CursesTerminal::CellText CursesTerminal::cell_text(char32_t ch, int width) const {
+  CellText t;
+  static_assert(CCHARW_MAX < sizeof t.text / sizeof t.text[0]);
+  if (ch >= 0x20 && ch < 0x7F) {  // the common case, the same in every locale
+    t.text[0] = static_cast<wchar_t>(ch);
+    t.pad = width == 2;
+    return t;
+  }
+  if (is_cluster(ch)) {
+    std::u32string_view points = cluster_points(ch);
+    bool fits = !points.empty() && points.size() <= CCHARW_MAX && !width_doubtful(ch) &&
+                wcwidth(static_cast<wchar_t>(points[0])) == width;
+    for (std::size_t k = 1; fits && k < points.size(); ++k)
+      fits = wcwidth(static_cast<wchar_t>(points[k])) == 0;
+    if (fits && utf8_) {
+      for (std::size_t k = 0; k < points.size(); ++k) t.text[k] = static_cast<wchar_t>(points[k]);
+      return t;
+    }
+    t.own = utf8_;
+    t.text[0] = utf8_ ? 0xFFFD : L'?';
+    t.pad = width == 2;
+    return t;
+  }
+  TerminalGlyph g = terminal_glyph(ch, utf8_);
+  t.text[0] = static_cast<wchar_t>(g.ch);
+  if (char drawn = g.acs ? acs_[static_cast<unsigned char>(g.acs)] : 0) {
+    // The terminal's own line-drawing set; without it the plain stand-in.
+    t.text[0] = static_cast<unsigned char>(drawn);
+    t.acs = true;
+  }
+  int drawn_width = t.acs ? 1 : wcwidth(t.text[0]);
+  if (drawn_width != width) {
+    // A sign in place of a character of the wrong width; a wide cell keeps
+    // its second column blank.
+    if (drawn_width != 1) t.text[0] = utf8_ ? 0xFFFD : L'?';
+    t.pad = width == 2;
+  }
+  return t;
+}
+
+// The clusters curses cannot hold, or whose width the terminal may see
+// otherwise, each at its place, with the rest of its row after it
+// (append_cells), so that nothing after them moves or stays covered. Sent
+// again whenever the screen changed: curses may have moved rows or written
+// over them meanwhile. The terminal is left as curses believes it:
+// attributes normal, cursor in place.
+void CursesTerminal::send_own(const std::vector<OwnCell>& own, int crow, int ccol) {
+  if (own.empty()) {
+    own_stale_ = true;  // whatever curses draws next covers what we sent
+    return;
+  }
+  if (!own_stale_ && own_screen_.cells == last_.cells) return;
+  own_stale_ = false;
+  own_screen_ = last_;
+  const char* cup = cap("cup");
+  if (!cup) return;
+  // The bottom-right cell stays curses' where writing it would scroll.
+  bool skip_corner =
+      tigetflag("am") > 0 && tigetflag("xenl") <= 0 && rows_ == screen_rows && cols_ == screen_cols;
+  std::string out;
+  for (std::size_t k = 0; k < own.size(); ++k) {
+    if (k > 0 && own[k].row == own[k - 1].row) continue;  // sent with the first of its row
+    int r = own[k].row;
+    emit(out, tiparm(cup, r, own[k].col));
+    append_cells(out, r, own[k].col, skip_corner && r == screen_rows - 1 ? screen_cols - 1 : screen_cols);
+  }
+  emit(out, cap("sgr0"));
+  emit(out, cap("op"));
+  emit(out, tiparm(cup, crow, ccol));
+  std::fflush(stdout);
+  write_all(STDOUT_FILENO, out.data(), out.size());
 }
 
 bool CursesTerminal::show_image(const std::uint8_t* rgb, int width, int height) {
@@ -663,6 +751,7 @@ void CursesTerminal::drop_image() {
     write_all(STDOUT_FILENO, kitty_delete_all.data(), kitty_delete_all.size());
   } else {
     clearok(curscr, TRUE);
+    own_stale_ = true;
   }
 }
 
@@ -711,6 +800,7 @@ void CursesTerminal::resize() {
   cols_ = COLS;
   drop_image();  // its scale and place no longer fit
   erase_all_ = true;
+  own_stale_ = true;
   clearok(curscr, TRUE);  // the terminal may have reflowed what it showed
   if (shown_) draw();
 }
@@ -761,6 +851,41 @@ std::string CursesTerminal::locale_text(char32_t ch) const {
   return std::string(buf, n);
 }
 
+// The cells [from, to) of a row as the terminal is to show them, the cursor
+// at `from`. After a cluster we send ourselves the cursor is put where the
+// next cell starts, and everything after it is sent again, so that a
+// terminal that draws it wider than we do has the later cells right.
+void CursesTerminal::append_cells(std::string& out, int r, int from, int to) const {
+  const char* cup = cap("cup");
+  std::optional<CellStyle> current;
+  for (int c = from; c < to; ++c) {
+    if (last_.at(r, c).ch == wide_tail) continue;
+    const int width = last_.wide_at(r, c) ? 2 : 1;
+    if (c + width > to) break;
+    const Cell cell = solid_block_as_background(last_.at(r, c), mode_);
+    CellStyle style = cell_style(cell.attr, cell.bright_bg, mode_);
+    if (style != current) {
+      emit_style(out, style);
+      current = style;
+    }
+    CellText t = cell_text(cell.ch, width);
+    if (t.own) {
+      for (char32_t p : cluster_points(cell.ch)) append_utf8(out, p);
+      if (cup && c + width < to) emit(out, tiparm(cup, r, c + width));
+      continue;
+    }
+    if (t.acs) {
+      emit(out, cap("smacs"));
+      out += static_cast<char>(t.text[0]);
+      emit(out, cap("rmacs"));
+    } else {
+      for (int k = 0; k < CCHARW_MAX && t.text[k] != 0; ++k)
+        out += locale_text(static_cast<char32_t>(t.text[k]));
+    }
+    if (t.pad) out += ' ';
+  }
+}
+
 std::string CursesTerminal::plain_redraw(int term_rows, int term_cols) const {
   std::string out;
   const char* cup = cap("cup");
@@ -773,24 +898,7 @@ std::string CursesTerminal::plain_redraw(int term_rows, int term_cols) const {
       term_rows == screen_rows && term_cols == screen_cols && tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   for (int r = 0; r < rows; ++r) {
     if (cup) emit(out, tiparm(cup, r, 0));
-    std::optional<CellStyle> current;
-    for (int c = 0; c < cols; ++c) {
-      if (skip_corner && r == rows - 1 && c == cols - 1) break;
-      const Cell cell = solid_block_as_background(last_.at(r, c), mode_);
-      CellStyle style = cell_style(cell.attr, cell.bright_bg, mode_);
-      if (style != current) {
-        emit_style(out, style);
-        current = style;
-      }
-      TerminalGlyph g = terminal_glyph(cell.ch, utf8_);
-      if (char drawn = g.acs ? acs_[static_cast<unsigned char>(g.acs)] : 0) {
-        emit(out, cap("smacs"));
-        out += drawn;
-        emit(out, cap("rmacs"));
-      } else {
-        out += locale_text(g.ch);
-      }
-    }
+    append_cells(out, r, 0, skip_corner && r == rows - 1 ? cols - 1 : cols);
     emit(out, cap("sgr0"));
   }
   if (cup && rows > 0 && cols > 0)

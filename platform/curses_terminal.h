@@ -77,6 +77,7 @@ class CursesTerminal : public Terminal {
   void set_cursor(bool visible);
   int colour_pair(const CellStyle& style);
   std::string plain_redraw(int term_rows, int term_cols) const;
+  void append_cells(std::string& out, int row, int from, int to) const;
   void drop_image();
   bool too_small() const { return rows_ < screen_rows || cols_ < screen_cols; }
   void feed_input();
@@ -86,6 +87,17 @@ class CursesTerminal : public Terminal {
   bool exchange(std::string_view query);
   void recolour(std::vector<std::uint8_t>& rgb) const;
   std::string locale_text(char32_t ch) const;
+  struct CellText {
+    wchar_t text[6] = {};  // up to curses' CCHARW_MAX code points, ended by 0
+    bool acs = false;      // text[0] is the terminal's line-drawing character
+    bool pad = false;      // a narrow sign in a wide cell: a blank follows
+    bool own = false;      // sent by us, not curses
+  };
+  CellText cell_text(char32_t ch, int width) const;
+  struct OwnCell {
+    int row, col;
+  };
+  void send_own(const std::vector<OwnCell>& own, int crow, int ccol);
   void send_paste_mode(bool on);
 
   ::screen* curses_ = nullptr;
@@ -111,6 +123,8 @@ class CursesTerminal : public Terminal {
   bool paste_wanted_ = false;                               // the program asked for bracketed paste
   bool image_on_ = false;                                   // a picture covers the cells of image_screen_
   Screen image_screen_;
+  Screen own_screen_;       // the screen when the clusters we send ourselves last went out
+  bool own_stale_ = false;  // the terminal was repainted since
 };
 
 }  // namespace platform

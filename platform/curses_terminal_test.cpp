@@ -184,5 +184,43 @@ TEST(CursesTerminalPty, ALatin1LocaleGetsItsOwnCharacters) {
   EXPECT_EQ(out.find("\xc3"), std::string::npos) << "no UTF-8";
 }
 
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Wide characters go through curses; a cluster curses cannot hold, or
+// whose width terminals disagree on, goes out once from us with the cursor
+// put after it; shown again unchanged, nothing goes out again.
+TEST(CursesTerminalPty, ClustersGoOutOnceAndTheCursorIsPutAfterDoubtfulOnes) {
+  const std::u32string family = U"\U0001F468\u200D\U0001F469\u200D\U0001F467";
+  const std::string family8 = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+  auto screen = [&] {
+    Screen s;
+    const char32_t row[] = {U'日', wide_tail, cluster_char(family), wide_tail, U'x', cluster_char(U"e\u0301"),
+                            0};
+    for (int c = 0; row[c]; ++c) s.at(2, c).ch = row[c];
+    return s;
+  };
+  PtySession s(25, 80, {{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}, {"NO_COLOR", "1"}}, [&](int) {
+    std::string error;
+    auto t = CursesTerminal::open(error);
+    if (!t) return 2;
+    Screen shown = screen();
+    t->show(shown);
+    t->show(shown);
+    t->close();
+    return 0;
+  });
+  ASSERT_EQ(s.finish(), 0);
+  std::string text = without_colours(s.output());
+  // Once by the update, once in the screen left behind at the end.
+  EXPECT_EQ(count_of(text, family8), 2u) << testing::PrintToString(text);
+  EXPECT_EQ(count_of(text, "日"), 2u);
+  EXPECT_NE(text.find(family8 + "\x1b[3;5H"), std::string::npos) << testing::PrintToString(text);
+  EXPECT_NE(text.find("xe\u0301"), std::string::npos) << "a letter and its accent go through curses";
+}
+
 }  // namespace
 }  // namespace platform

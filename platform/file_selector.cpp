@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/clusters.h"
 #include "platform/error.h"
 #include "platform/file_write.h"
 #include "platform/files.h"
@@ -244,11 +245,9 @@ std::optional<std::string> Selector::run() {
       continue;
     }
     if (k->is(key::backspace) || k->is(0x7F)) {
-      // Drop the last character with all its bytes.
+      // Drop the last character as the user sees it, marks and all.
       if (typed_.empty()) continue;
-      while (typed_.size() > 1 && (static_cast<unsigned char>(typed_.back()) & 0xC0) == 0x80)
-        typed_.pop_back();
-      typed_.pop_back();
+      typed_.erase(cluster_start(typed_, typed_.size() - 1));
       jump_to_typed();
       continue;
     }

@@ -1,6 +1,12 @@
-// The visible state: 80 x 25 cells of a code point and a PC attribute byte
+// The visible state: 80 x 25 cells of a character and a PC attribute byte
 // (bits 0-3 foreground, 4-6 background, 7 blink), plus the cursor. It knows
 // no terminal; back ends show it, tests compare it with readable text.
+//
+// A cell's character is one code point, or a grapheme cluster of several
+// (a base and its marks, an emoji sequence, a flag) kept once in a table of
+// clusters and named by a number past Unicode. A wide character takes two
+// cells: its own and a tail cell right of it; a cell is the left half of a
+// wide character exactly when a tail follows it.
 #pragma once
 
 #include <array>
@@ -12,6 +18,16 @@ namespace platform {
 
 inline constexpr int screen_rows = 25;
 inline constexpr int screen_cols = 80;
+
+// The right half of a wide character.
+inline constexpr char32_t wide_tail = 0x110000;
+
+// A cluster of several code points as one cell character, and back.
+char32_t cluster_char(std::u32string_view points);
+std::u32string_view cluster_points(char32_t ch);  // empty for a plain code point
+constexpr bool is_cluster(char32_t ch) {
+  return ch > wide_tail;
+}
 
 struct Cell {
   char32_t ch = U' ';
@@ -31,7 +47,11 @@ struct Screen {
   Cell& at(int row, int col) { return cells[row * screen_cols + col]; }
   const Cell& at(int row, int col) const { return cells[row * screen_cols + col]; }
 
-  // One row as UTF-8 text, all 80 columns (trailing blanks kept).
+  // Whether the cell at (row, col) is the left half of a wide character.
+  bool wide_at(int row, int col) const { return col + 1 < screen_cols && at(row, col + 1).ch == wide_tail; }
+
+  // One row as UTF-8 text, all 80 columns (trailing blanks kept); a wide
+  // character once, its tail cell giving nothing.
   std::string row_text(int row) const;
   // One row's attributes as two hex digits per cell.
   std::string row_attrs(int row) const;
@@ -42,6 +62,10 @@ struct Screen {
 
 // Appends the UTF-8 encoding of a code point.
 void append_utf8(std::string& out, char32_t cp);
+
+// Appends what a cell character shows as UTF-8: its code point or its
+// cluster; nothing for a tail.
+void append_cell_text(std::string& out, char32_t ch);
 
 // Decodes one code point at s[i], advancing i. Invalid bytes decode as
 // U+FFFD one byte at a time, so every byte of any input is accounted for.

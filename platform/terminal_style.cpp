@@ -3,6 +3,8 @@
 #include <climits>
 #include <cwchar>
 
+#include "platform/clusters.h"
+
 namespace platform {
 
 namespace {
@@ -83,12 +85,13 @@ TerminalGlyph braille_as_line(char32_t ch) {
   return {sum_left / n_left == 3 ? U'_' : U'-', levels[sum_left / n_left]};
 }
 
-// Whether the locale's character set has the character, one column wide.
+// Whether the locale's character set has the character, as many columns
+// wide as our cells give it.
 bool locale_has(char32_t ch) {
   char buf[MB_LEN_MAX];
   std::mbstate_t state{};
   return std::wcrtomb(buf, static_cast<wchar_t>(ch), &state) != static_cast<std::size_t>(-1) &&
-         wcwidth(static_cast<wchar_t>(ch)) == 1;
+         wcwidth(static_cast<wchar_t>(ch)) == code_point_width(ch);
 }
 
 }  // namespace
@@ -141,7 +144,9 @@ char32_t visible_glyph(char32_t ch) {
   if (ch == 0x7F) return 0x2421;
   if (ch < 0x7F) return ch;
   if ((ch >= 0x80 && ch <= 0x9F) || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) return replacement;
-  if (wcwidth(static_cast<wchar_t>(ch)) != 1) return wcwidth(replacement) == 1 ? replacement : U'?';
+  // The terminal's width must be ours, or every later cell of the row moves.
+  if (wcwidth(static_cast<wchar_t>(ch)) != code_point_width(ch))
+    return wcwidth(replacement) == 1 ? replacement : U'?';
   return ch;
 }
 

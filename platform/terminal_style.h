@@ -50,10 +50,11 @@ CellStyle cell_style(std::uint8_t attr, bool bright_bg, ColourMode mode);
 Cell solid_block_as_background(const Cell& cell, ColourMode mode);
 
 // The character a cell shows on the terminal: itself when it is printable
-// and one column wide (in the current LC_CTYPE); control characters as
-// control pictures (U+2400 + c, U+2421 for DEL); C1 controls, invalid code
-// points and anything not one column wide as U+FFFD, so that no cell can
-// send a control to the terminal or shift the columns after it.
+// and the current LC_CTYPE gives it as many columns as our cells do (one,
+// or two for a wide one); control characters as control pictures (U+2400 +
+// c, U+2421 for DEL); C1 controls, invalid code points and anything of
+// another width as U+FFFD, so that no cell can send a control to the
+// terminal or shift the columns after it.
 char32_t visible_glyph(char32_t ch);
 
 // What a cell sends where the locale is not UTF-8: the character itself

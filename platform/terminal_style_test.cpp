@@ -118,15 +118,16 @@ TEST_F(VisibleGlyph, NothingReachesTheTerminalAsAControl) {
   for (const auto& c : cases) EXPECT_EQ(visible_glyph(c.in), c.out) << "U+" << std::hex << uint32_t(c.in);
 }
 
-TEST_F(VisibleGlyph, OneColumnCharactersPassWiderOrZeroWidthOnesDoNot) {
+TEST_F(VisibleGlyph, CharactersOfTheirCellsWidthPassZeroWidthOnesDoNot) {
   const struct {
     char32_t in, out;
   } cases[] = {
-      {U' ', U' '},      {U'A', U'A'}, {U'~', U'~'}, {U'é', U'é'}, {0xA0, 0xA0},
-      {U'─', U'─'},      {U'╔', U'╔'}, {U'█', U'█'}, {U'€', U'€'}, {0x4E2D, 0xFFFD},  // wide CJK
-      {0x1F600, 0xFFFD},                                                              // wide emoji
-      {0x0301, 0xFFFD},                                                               // combining accent
-      {0x200B, 0xFFFD},                                                               // zero width space
+      {U' ', U' '},       {U'A', U'A'}, {U'~', U'~'}, {U'é', U'é'}, {0xA0, 0xA0},
+      {U'─', U'─'},       {U'╔', U'╔'}, {U'█', U'█'}, {U'€', U'€'}, {0x4E2D, 0x4E2D},  // wide CJK
+      {0x1F600, 0x1F600},                                                              // wide emoji
+      {0x1161, 0xFFFD},  // a Hangul vowel: one cell for us, none for the locale
+      {0x0301, 0xFFFD},  // combining accent
+      {0x200B, 0xFFFD},  // zero width space
       {0x202E, 0xFFFD},  // right-to-left override
   };
   for (const auto& c : cases) EXPECT_EQ(visible_glyph(c.in), c.out) << "U+" << std::hex << uint32_t(c.in);

@@ -1,6 +1,6 @@
-// Character properties from Unicode's own tables, through utf8proc. Every
-// rule about characters that needs more than ASCII goes through here, so
-// the library is used in one place and all such rules read the same data.
+// Character properties from Unicode's own tables, through utf8proc: case
+// folding here, grapheme clusters and their widths in clusters.h, so that
+// all such rules read the same data.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/clusters.h"
 #include "platform/screen.h"
 
 namespace platform {
@@ -17,37 +18,59 @@ std::size_t char_length(std::string_view s, std::size_t i) {
   return j - i;
 }
 
-char32_t shown_glyph(char32_t cp) {
-  if (cp < 0x20) return 0x2400 + cp;
-  if (cp == 0x7F) return 0x2421;
-  if (cp >= 0x80 && cp < 0xA0) return 0xFFFD;
-  return cp;
-}
-
 std::string visible_text(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) append_utf8(out, shown_glyph(decode_char(bytes, i)));
+  for (std::size_t i = 0; i < bytes.size();) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    if (b >= 0x20 && b < 0x7F && (i + 1 == bytes.size() || static_cast<unsigned char>(bytes[i + 1]) < 0x80)) {
+      out += bytes[i++];
+      continue;
+    }
+    std::size_t e = cluster_end(bytes, i);
+    append_cell_text(out, cluster_glyph(bytes.substr(i, e - i)).ch);
+    i = e;
+  }
   return out;
 }
 
 std::size_t cell_count(std::string_view bytes) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++n) decode_char(bytes, i);
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t e = cluster_end(bytes, i);
+    n += e == i + 1 ? 1 : static_cast<std::size_t>(cluster_glyph(bytes.substr(i, e - i)).width);
+    i = e;
+  }
   return n;
 }
 
 std::string fit_cells(std::string_view visible, std::size_t cells, bool keep_end) {
-  std::vector<char32_t> cps;
-  for (std::size_t i = 0; i < visible.size();) cps.push_back(decode_char(visible, i));
-  if (cps.size() <= cells) return std::string(visible);
+  struct Piece {
+    std::size_t begin, end, width;
+  };
+  std::vector<Piece> pieces;
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < visible.size();) {
+    std::size_t e = cluster_end(visible, i);
+    std::size_t w = e == i + 1 ? 1 : static_cast<std::size_t>(cluster_glyph(visible.substr(i, e - i)).width);
+    pieces.push_back({i, e, w});
+    total += w;
+    i = e;
+  }
+  if (total <= cells) return std::string(visible);
   std::string out;
   if (cells == 0) return out;
+  std::size_t room = cells - 1;  // the "…" takes one
   if (keep_end) {
+    std::size_t k = pieces.size();
+    for (std::size_t used = 0; k > 0 && used + pieces[k - 1].width <= room; --k) used += pieces[k - 1].width;
     append_utf8(out, U'…');
-    for (std::size_t k = cps.size() - (cells - 1); k < cps.size(); ++k) append_utf8(out, cps[k]);
+    if (k < pieces.size()) out.append(visible.substr(pieces[k].begin));
   } else {
-    for (std::size_t k = 0; k + 1 < cells; ++k) append_utf8(out, cps[k]);
+    std::size_t k = 0;
+    for (std::size_t used = 0; k < pieces.size() && used + pieces[k].width <= room; ++k)
+      used += pieces[k].width;
+    out.append(visible.substr(0, k == 0 ? 0 : pieces[k - 1].end));
     append_utf8(out, U'…');
   }
   return out;

@@ -1,8 +1,10 @@
 // Bytes of a name or a line of text made fit for screen cells. Console::write
 // acts on '\n', '\t' and '\r', and a terminal acts on every control code, so
-// text that comes from files or names is mapped to visible glyphs first:
-// C0 controls as control pictures (U+2400 + c), DEL as U+2421, C1 controls
-// and bytes that are not UTF-8 as U+FFFD. One code point takes one cell.
+// text that comes from files or names is mapped to visible glyphs first, a
+// grapheme cluster at a time (clusters.h): C0 controls as control pictures
+// (U+2400 + c), DEL as U+2421, C1 controls, bidirectional controls and bytes
+// that are not UTF-8 as U+FFFD, a mark without a base on a dotted circle.
+// A cluster takes one cell, or two when it is wide.
 #pragma once
 
 #include <cstddef>
@@ -20,18 +22,16 @@ char32_t decode_char(std::string_view s, std::size_t& i);
 // Bytes the character at s[i] takes (1 to 4); 0 at the end.
 std::size_t char_length(std::string_view s, std::size_t i);
 
-// The glyph a decoded character shows as.
-char32_t shown_glyph(char32_t cp);
-
-// The bytes as UTF-8 text of glyphs, one per character; safe for
+// The bytes as UTF-8 text of glyphs, one per cluster; safe for
 // Console::write.
 std::string visible_text(std::string_view bytes);
 
-// The number of characters (cells) in bytes.
+// The cells the clusters of bytes take.
 std::size_t cell_count(std::string_view bytes);
 
-// At most `cells` glyphs of visible text. A cut is shown by a trailing "…",
-// or a leading one when keep_end is set (path names keep their tail).
+// Visible text cut to at most `cells` cells, whole clusters only. A cut is
+// shown by a trailing "…", or a leading one when keep_end is set (path
+// names keep their tail).
 std::string fit_cells(std::string_view visible, std::size_t cells, bool keep_end = false);
 
 // Pasted bytes as typing them would give: bytes that are not UTF-8 as

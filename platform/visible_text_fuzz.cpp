@@ -1,14 +1,16 @@
 // Bytes from files and names on their way to the terminal: made visible,
 // cut to a width, and written into a window raw or visible; then every cell
-// of the screen as the back ends send it (visible_glyph, UTF-8). No control
-// of C0, DEL or C1, raw or as a code point, may reach the terminal, every
-// byte sent is valid UTF-8, every glyph takes one column, and the visible
-// text keeps one glyph per character of the bytes.
+// of the screen as the back ends send it (a cluster's code points, or
+// visible_glyph; UTF-8). No control of C0, DEL or C1, raw or as a code
+// point, may reach the terminal, every byte sent is valid UTF-8, every
+// character is as wide as its cells (a wide one with its tail right of it,
+// never a tail alone), and the visible text takes the cells of the bytes.
 #include <clocale>
 #include <cstdint>
 #include <cwchar>
 #include <string>
 
+#include "platform/clusters.h"
 #include "platform/console.h"
 #include "platform/screen.h"
 #include "platform/terminal_style.h"
@@ -64,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string visible = platform::visible_text(bytes);
   FUZZ_CHECK(safe_utf8(visible, why), why + " in the visible text of " + fuzz::shown(bytes));
   FUZZ_CHECK(platform::cell_count(visible) == platform::cell_count(bytes),
-             "not one glyph per character of " + fuzz::shown(bytes));
+             "the visible text takes other cells than " + fuzz::shown(bytes));
   const std::string fitted = platform::fit_cells(visible, cells, keep_end);
   FUZZ_CHECK(safe_utf8(fitted, why), why + " in the cut text of " + fuzz::shown(bytes));
   FUZZ_CHECK(platform::cell_count(fitted) <= cells, "the cut text is wider than " + std::to_string(cells));
@@ -76,11 +78,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   con.newline();
   con.write(visible);
   std::string out;
-  for (const platform::Cell& cell : con.screen().cells) {
-    char32_t g = platform::visible_glyph(cell.ch);
-    FUZZ_CHECK(wcwidth(static_cast<wchar_t>(g)) == 1, "a glyph that is not one column wide");
-    platform::append_utf8(out, g);
-  }
+  const platform::Screen& screen = con.screen();
+  for (int r = 0; r < platform::screen_rows; ++r)
+    for (int c = 0; c < platform::screen_cols; ++c) {
+      const char32_t ch = screen.at(r, c).ch;
+      if (ch == platform::wide_tail) {
+        FUZZ_CHECK(c > 0 && platform::cell_width(screen.at(r, c - 1).ch) == 2,
+                   "a tail without its character");
+        continue;
+      }
+      const int width = screen.wide_at(r, c) ? 2 : 1;
+      FUZZ_CHECK(platform::cell_width(ch) == width, "a character not as wide as its cells");
+      if (platform::is_cluster(ch)) {
+        platform::append_cell_text(out, ch);
+        continue;
+      }
+      char32_t g = platform::visible_glyph(ch);
+      int w = wcwidth(static_cast<wchar_t>(g));
+      FUZZ_CHECK(w == width || (g == 0xFFFD && w == 1), "a glyph of another width than its cells");
+      platform::append_utf8(out, g);
+    }
   FUZZ_CHECK(safe_utf8(out, why), why + " sent to the terminal from " + fuzz::shown(bytes));
   return 0;
 }

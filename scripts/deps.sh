@@ -4,7 +4,8 @@
 # found.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libutf8proc-dev libgtest-dev tmux
-  man-db dpkg-dev locales xvfb xterm xdotool x11-apps netpbm fonts-dejavu-core clang libclang-rt-14-dev)
+  man-db dpkg-dev locales xvfb xterm xdotool x11-apps netpbm fonts-dejavu-core clang libclang-rt-14-dev
+  fonts-unifont)
 # The benchmarks (NUTRIMIX_BENCH=1): Google Benchmark, and vim to compare with.
 [ "${NUTRIMIX_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev vim)
 
@@ -27,6 +28,7 @@ No dpkg here: the build needs these (Debian names, and what they give):
   xvfb xterm xdotool fonts-dejavu-core
                   a real xterm under Xvfb (only for the tests)
   x11-apps netpbm xwd and pnmtopng, for screenshots of it (only for pictures)
+  fonts-unifont   glyphs for wide characters and emoji in those pictures
 LIST
   missing=()
   command -v c++ >/dev/null 2>&1 || command -v g++ >/dev/null 2>&1 || command -v clang++ >/dev/null 2>&1 ||

@@ -24,12 +24,6 @@ namespace platform {
 
 namespace {
 
-std::string utf8(const std::u32string& cells) {
-  std::string out;
-  for (char32_t c : cells) append_utf8(out, c);
-  return out;
-}
-
 // Visible text cut or padded with blanks to exactly `cells` cells.
 std::string padded(const std::string& visible, std::size_t cells) {
   std::string out = fit_cells(visible, cells);
@@ -238,7 +232,7 @@ void EditorScreen::draw() {
   for (std::size_t r = 0; r < rows.size(); ++r) {
     int row = 1 + static_cast<int>(r);
     con_.move_to(row, 0);
-    con_.write(utf8(rows[r].cells));
+    con_.write_cells(rows[r].cells);
     for (std::size_t c = 0; c < rows[r].offsets.size(); ++c) {
       std::size_t off = rows[r].offsets[c];
       if (off == EditorState::npos) continue;

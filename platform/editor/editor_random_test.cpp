@@ -3,12 +3,14 @@
 // done directly on the bytes. Undo and redo are checked against a plain
 // history of whole texts. Fixed seeds: a failure names its seed and step.
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <optional>
 #include <random>
 #include <sstream>
 
+#include "platform/clusters.h"
 #include "platform/editor/editor_keys.h"
 #include "platform/editor/editor_state.h"
 #include "platform/screen.h"
@@ -20,26 +22,66 @@ using platform::EditorState;
 using platform::Key;
 namespace key = platform::key;
 
-// Where characters start: UTF-8 decoded from the text's start, a byte that
-// is not UTF-8 on its own, CR LF one character. The end counts as a start.
+// Where characters start: grapheme clusters of code points decoded from the
+// text's start, utf8proc's breaks between them; a byte that is not UTF-8
+// and a control each on its own, CR LF one character, a run of marks cut
+// every max_cluster_points code points. The end counts as a start.
 std::vector<bool> char_starts(const std::string& t) {
   std::vector<bool> at(t.size() + 1, false);
+  auto lone = [](char32_t c, std::size_t len) {
+    return (c == 0xFFFD && len == 1) || c < 0x20 || (c >= 0x7F && c < 0xA0);
+  };
+  char32_t prev = 0;
+  bool prev_lone = true;
+  std::size_t points = 0;
+  utf8proc_int32_t state = 0;
   for (std::size_t i = 0; i < t.size();) {
-    at[i] = true;
-    if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') {
-      i += 2;
-      continue;
+    std::size_t from = i;
+    char32_t c = platform::decode_utf8(t, i);
+    bool is_lone = lone(c, i - from);
+    bool crlf = prev == U'\r' && c == U'\n';
+    bool joins = !crlf && !prev_lone && !is_lone && points < platform::max_cluster_points &&
+                 !utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(prev),
+                                                   static_cast<utf8proc_int32_t>(c), &state);
+    if (!joins && !crlf) {
+      at[from] = true;
+      points = 0;
+      state = 0;
     }
-    platform::decode_utf8(t, i);
+    ++points;
+    prev = c;
+    prev_lone = is_lone;
   }
   at[t.size()] = true;
   return at;
+}
+
+// Cells of the character at [i, end): two for a wide first code point, a
+// flag or an emoji presentation, else one; one for all that shows as a sign
+// or on a dotted circle (its first code point takes no cell).
+int width_at(const std::string& t, std::size_t i, std::size_t end) {
+  std::size_t j = i;
+  char32_t first = platform::decode_utf8(t, j);
+  if (j - i == 1 && first == 0xFFFD) return 1;
+  int own = utf8proc_charwidth(static_cast<utf8proc_int32_t>(first));
+  if (own != 1) return own == 2 ? 2 : 1;
+  std::string_view rest(t.data() + j, end - j);
+  bool flag = first >= 0x1F1E6 && first <= 0x1F1FF && rest.substr(0, 3) == "\xF0\x9F\x87";
+  return flag || rest.find("\xEF\xB8\x8F") != std::string_view::npos ? 2 : 1;
 }
 
 std::size_t next_start(const std::vector<bool>& at, std::size_t off) {
   if (off + 1 >= at.size()) return at.size() - 1;
   do ++off;
   while (!at[off]);
+  return off;
+}
+
+// Where the cursor goes after bytes went in before off: past the character
+// they joined, if any.
+std::size_t start_at_or_after(const std::string& t, std::size_t off) {
+  auto at = char_starts(t);
+  while (!at[off]) ++off;
   return off;
 }
 
@@ -55,13 +97,16 @@ std::size_t line_end_at(const std::string& t, std::size_t off) {
 }
 
 // Display column (0-based) of off: tabs to the next multiple of 8, every
-// other character one cell.
+// other character its cells.
 int column_at(const std::string& t, std::size_t off) {
   std::size_t nl = off == 0 ? std::string::npos : t.rfind('\n', off - 1);
   std::size_t i = nl == std::string::npos ? 0 : nl + 1;
   auto at = char_starts(t);
   int col = 0;
-  for (; i < off; i = next_start(at, i)) col = t[i] == '\t' ? (col / 8 + 1) * 8 : col + 1;
+  for (std::size_t n; i < off; i = n) {
+    n = next_start(at, i);
+    col = t[i] == '\t' ? (col / 8 + 1) * 8 : col + width_at(t, i, n);
+  }
   return col;
 }
 
@@ -73,28 +118,38 @@ std::string utf8(char32_t c) {
 
 // Texts with every kind of byte the editor must carry unchanged.
 std::string random_text(std::mt19937& rng) {
-  static const std::vector<std::string> parts = {"ab",
-                                                 "Rice ",
-                                                 "x",
-                                                 "\r\n",
-                                                 "\r\n",
-                                                 "\n",
-                                                 "\n",
-                                                 "\t",
-                                                 "\r",
-                                                 "\xFF",
-                                                 "\x80",
-                                                 "\xE2\x82",
-                                                 std::string(1, '\0'),
-                                                 "\xC3\xA9",
-                                                 "\xE2\x82\xAC",
-                                                 "\xF0\x9D\x84\x9E",
-                                                 "\xC3",
-                                                 "\xA9",
-                                                 "   ",
-                                                 "20   ",
-                                                 "\x1B[31m",
-                                                 "\xED\xA0\x80"};
+  static const std::vector<std::string> parts = {
+      "ab",
+      "Rice ",
+      "x",
+      "\r\n",
+      "\r\n",
+      "\n",
+      "\n",
+      "\t",
+      "\r",
+      "\xFF",
+      "\x80",
+      "\xE2\x82",
+      std::string(1, '\0'),
+      "\xC3\xA9",
+      "\xE2\x82\xAC",
+      "\xF0\x9D\x84\x9E",
+      "\xC3",
+      "\xA9",
+      "   ",
+      "20   ",
+      "\x1B[31m",
+      "\xED\xA0\x80",
+      "日本",
+      "e\xCC\x81",
+      "\xCC\x81",
+      "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",
+      "\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5",
+      "\xF0\x9F\x87\xAF",
+      "\xE2\x80\xAE",
+      "\xE2\x9D\xA4\xEF\xB8\x8F",
+      "\xE1\x84\x80\xE1\x85\xA1"};
   std::string t;
   int n = std::uniform_int_distribution<int>(0, 16)(rng);
   for (int k = 0; k < n; ++k)
@@ -110,8 +165,9 @@ struct Action {
 };
 
 Action random_action(std::mt19937& rng) {
-  static const std::vector<char32_t> typed = {U'a', U'Z', U' ', U'~',      U'0',
-                                              U'é', U'€', U'𝄞', U'\u00A0', U'ß'};
+  static const std::vector<char32_t> typed = {U'a',  U'Z',      U' ',      U'~',          U'0',
+                                              U'é',  U'€',      U'𝄞',      U'\u00A0',     U'ß',
+                                              U'日', U'\u0301', U'\uFE0F', U'\U0001F345', U'\U0001F1EF'};
   static const std::vector<std::uint8_t> moves = {
       key::left, key::right, key::up,        key::down,     key::home,      key::end,
       key::pgup, key::pgdn,  key::ctrl_home, key::ctrl_end, key::ctrl_left, key::ctrl_right};
@@ -202,8 +258,9 @@ std::string check_invariants(EditorState& s, const std::string& model) {
   std::size_t ls = nl == std::string::npos ? 0 : nl + 1, le = line_end_at(t, ls);
   std::vector<std::size_t> cells(static_cast<std::size_t>(s.cols()), EditorState::npos);
   int col = 0;
-  for (std::size_t i = ls; i < le && col < s.left() + s.cols(); i = next_start(at, i)) {
-    int w = t[i] == '\t' ? 8 - col % 8 : 1;
+  for (std::size_t i = ls, n; i < le && col < s.left() + s.cols(); i = n) {
+    n = next_start(at, i);
+    int w = t[i] == '\t' ? 8 - col % 8 : width_at(t, i, n);
     for (int k = col; k < col + w; ++k)
       if (k >= s.left() && k < s.left() + s.cols()) cells[static_cast<std::size_t>(k - s.left())] = i;
     col += w;
@@ -451,7 +508,8 @@ void run_seed(unsigned seed, int steps, bool long_lines = false) {
       m.paste(c, s.cursor(), bytes);
       edits = !bytes.empty();
       trace += " [paste " + ::testing::PrintToString(a.pasted) + "]";
-      ASSERT_EQ(s.cursor(), c + bytes.size()) << "seed " << seed << " step " << step << trace;
+      ASSERT_EQ(s.cursor(), start_at_or_after(model, c + bytes.size()))
+          << "seed " << seed << " step " << step << trace;
     } else if (a.k.is(key::ctrl_z) || a.k.is(25)) {
       trace += a.k.is(25) ? " [redo]" : " [undo]";
       keys.handle(s, a.k);
@@ -490,7 +548,7 @@ void run_seed(unsigned seed, int steps, bool long_lines = false) {
         ASSERT_NE(s.overwrite(), overwrite) << where;
       }
       if (!a.k.is_ext() && a.k.ch >= 0x20 && a.k.ch != 0x7F) {
-        ASSERT_EQ(s.cursor(), c + utf8(a.k.ch).size()) << where;
+        ASSERT_EQ(s.cursor(), start_at_or_after(model, c + utf8(a.k.ch).size())) << where;
       }
       if (a.k.is(key::enter)) {
         ASSERT_EQ(s.cursor(), c + line_end.size()) << where;
@@ -537,7 +595,7 @@ std::vector<std::size_t> plain_rows(const std::string& t, int cols) {
     int col = 0, row_col = 0, after_blank_col = 0;
     for (std::size_t i = ls; i < le;) {
       bool blank = t[i] == ' ' || t[i] == '\t';
-      int w = t[i] == '\t' ? (col / 8 + 1) * 8 - col : 1;
+      int w = t[i] == '\t' ? (col / 8 + 1) * 8 - col : width_at(t, i, next_start(at, i));
       if (col + w - row_col > cols && i > start) {
         if (blank) {
           start = next_start(at, i);

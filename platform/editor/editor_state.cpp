@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/clusters.h"
 #include "platform/screen.h"
 #include "platform/unicode.h"
 #include "platform/visible_text.h"
@@ -12,10 +13,15 @@ namespace platform {
 
 namespace {
 
-// Bytes a line of `cols` cells from column `left` can need: a character is
-// at most 4 bytes and takes at least one cell.
+// Bytes a line of `cols` cells from column `left` can need: a cluster
+// takes at least one cell.
 std::size_t bytes_for_columns(int cols) {
-  return 4 * (static_cast<std::size_t>(cols) + 2);
+  return max_cluster_bytes * (static_cast<std::size_t>(cols) + 2);
+}
+
+bool ascii_pair(std::string_view s, std::size_t i) {
+  return static_cast<unsigned char>(s[i]) < 0x80 &&
+         (i + 1 >= s.size() || static_cast<unsigned char>(s[i + 1]) < 0x80);
 }
 
 bool is_word_byte(char c) {
@@ -59,6 +65,42 @@ void each_char(const PieceText& t, std::size_t from, std::size_t to, F&& f) {
   }
 }
 
+// Whether off is where a code point (or a byte that is not UTF-8) starts:
+// search compares code points, and finds an accent inside its cluster too.
+bool starts_code_point(const PieceText& t, std::size_t off) {
+  for (std::size_t k = 1; k <= 3 && k <= off; ++k)
+    if (char_length(t.slice(off - k, 4), 0) > k) return false;
+  return true;
+}
+
+// The same for each character as the user sees it: a grapheme cluster
+// (clusters.h). `from` and `to` are cluster starts.
+template <class F>
+void each_cluster(const PieceText& t, std::size_t from, std::size_t to, F&& f) {
+  std::size_t pos = from;
+  while (pos < to) {
+    std::string_view c = t.chunk_at(pos);
+    if (c.empty()) return;
+    std::size_t n = std::min(c.size(), to - pos), i = 0;
+    while (i < n) {
+      std::string near_end;
+      std::string_view ch;
+      if (i + 1 < c.size() && ascii_pair(c, i)) {
+        ch = c.substr(i, 1);
+      } else if (c.size() - i > max_cluster_bytes || pos + c.size() == t.size()) {
+        ch = c.substr(i, cluster_end(c, i) - i);
+      } else {
+        // The cluster may go on in the next piece.
+        near_end = t.slice(pos + i, max_cluster_bytes + 1);
+        ch = std::string_view(near_end).substr(0, cluster_end(near_end, 0));
+      }
+      if (!f(pos + i, ch)) return;
+      i += ch.size();
+    }
+    pos += i;
+  }
+}
+
 }  // namespace
 
 EditorState::EditorState(std::string text, long start, int rows, int cols) : text_(std::move(text)) {
@@ -89,37 +131,72 @@ std::string EditorState::block_text() const {
 
 // --- character and line steps
 
+// The end of the cluster starting at off, CR LF one.
 std::size_t EditorState::next_char(std::size_t off) const {
   if (off >= text_.size()) return text_.size();
-  if (text_.at(off) == '\r' && off + 1 < text_.size() && text_.at(off + 1) == '\n') return off + 2;
   std::string_view c = text_.chunk_at(off);
-  if (c.size() >= 4) return off + char_length(c, 0);
-  std::string s = text_.slice(off, 4);
-  return off + char_length(s, 0);
+  if (c.size() >= 2 && c[0] == '\r' && c[1] == '\n') return off + 2;
+  if (c.size() >= 2 && ascii_pair(c, 0)) return off + 1;
+  if (c.size() > max_cluster_bytes || off + c.size() == text_.size()) return off + cluster_end(c, 0);
+  std::string s = text_.slice(off, max_cluster_bytes + 1);
+  if (s.size() >= 2 && s[0] == '\r' && s[1] == '\n') return off + 2;
+  return off + cluster_end(s, 0);
+}
+
+// Clusters are told apart by walking them from a place known to start one:
+// the line's start or a column checkpoint of the line, whose walks go by
+// clusters too, so every way of finding them agrees.
+std::size_t EditorState::cluster_before_or_at(std::size_t off) const {
+  std::size_t ls = line_start(off);
+  if (off == ls) return off;
+  // Most places are told by the code points around them.
+  std::size_t point = off;
+  while (point > ls && !starts_code_point(text_, point)) --point;
+  if (point == ls || sure_cluster_start(point)) return point;
+  sync_columns();
+  std::size_t p = columns_.before_offset(ls, off).off;
+  for (;;) {
+    std::size_t n = next_char(p);
+    if (n > off) return p;
+    p = n;
+    if (p == off) return p;
+  }
+}
+
+// Whether the code point at off starts a cluster, told from it and the
+// one before alone; false when that needs a walk.
+bool EditorState::sure_cluster_start(std::size_t off) const {
+  auto b = static_cast<unsigned char>(text_.at(off)), a = static_cast<unsigned char>(text_.at(off - 1));
+  if (b < 0x80 && a < 0x80) return !(a == '\r' && b == '\n');
+  std::string next = text_.slice(off, 4);
+  std::size_t i = 0;
+  char32_t cp = decode_char(next, i);
+  char32_t before = 0xFFFD;  // a byte that is not UTF-8 ends its cluster
+  // The longest whole sequence that ends at off is the code point before.
+  for (std::size_t k = std::min<std::size_t>(4, off); k >= 1; --k) {
+    std::string s = text_.slice(off - k, k);
+    std::size_t j = 0;
+    char32_t c = decode_char(s, j);
+    if (j == k) {
+      before = c;
+      break;
+    }
+  }
+  return always_breaks(before, cp);
 }
 
 std::size_t EditorState::prev_char(std::size_t off) const {
   if (off == 0) return 0;
   off = std::min(off, text_.size());
   if (off >= 2 && text_.at(off - 1) == '\n' && text_.at(off - 2) == '\r') return off - 2;
-  // A valid sequence ending here is always one character: decoding never
-  // swallows a lead byte into the sequence before it.
-  for (std::size_t k = std::min<std::size_t>(4, off); k >= 2; --k) {
-    std::string s = text_.slice(off - k, k);
-    if (char_length(s, 0) == k) return off - k;
-  }
-  return off - 1;
+  return cluster_before_or_at(off - 1);
 }
 
 std::size_t EditorState::snap(std::size_t off) const {
   off = std::min(off, text_.size());
   if (off == 0 || off == text_.size()) return off;
   if (text_.at(off) == '\n' && text_.at(off - 1) == '\r') return off - 1;
-  for (std::size_t k = 1; k <= 3 && k <= off; ++k) {
-    std::string s = text_.slice(off - k, 4);
-    if (char_length(s, 0) > k) return off - k;
-  }
-  return off;
+  return cluster_before_or_at(off);
 }
 
 std::size_t EditorState::line_start(std::size_t off) const {
@@ -167,17 +244,20 @@ LineColumns::Point EditorState::walk(std::size_t ls, LineColumns::Point from, st
   to = std::min(to, text_.size());
   while (pos < to) {
     std::size_t n = std::min(to - pos, window);
-    // Three bytes more, so that a character near the end decodes whole.
-    std::string s = text_.slice(pos, n + 3);
+    // More bytes than the window, so that a cluster near its end is whole.
+    std::string s = text_.slice(pos, n + max_cluster_bytes);
     std::size_t i = 0;
     while (i < n) {
-      bool tab = s[i] == '\t';
-      int w = tab ? tab_stop(col) - col : 1;
+      int w = 1;
+      std::size_t len = 1;
+      if (s[i] == '\t') {
+        w = tab_stop(col) - col;
+      } else if (!ascii_pair(s, i)) {
+        len = cluster_end(s, i) - i;
+        w = cluster_width(std::string_view(s).substr(i, len));
+      }
       if (col + w > goal) return {pos + i, col};
-      if (static_cast<unsigned char>(s[i]) < 0x80)
-        ++i;
-      else
-        decode_char(s, i);
+      i += len;
       col += w;
       if (noting && pos + i >= next_note) {
         columns_.note(ls, {pos + i, col});
@@ -230,8 +310,8 @@ EditorState::Row EditorState::row_from(std::size_t start, int col, std::size_t l
   std::size_t after_blank = npos;
   int after_blank_col = 0;
   bool broken = false;
-  each_char(text_, start, stretch_end, [&](std::size_t at, std::string_view ch) {
-    int w = ch[0] == '\t' ? tab_stop(c) - c : 1;
+  each_cluster(text_, start, stretch_end, [&](std::size_t at, std::string_view ch) {
+    int w = ch[0] == '\t' ? tab_stop(c) - c : ch.size() == 1 ? 1 : cluster_width(ch);
     if (c + w - col > cols_ && at > start) {
       broken = true;
       if (is_blank(ch[0])) {
@@ -377,8 +457,12 @@ void EditorState::keep_cursor_visible(bool centre) {
     return;
   }
   int col = column_of(cursor_);
+  // Both halves of a wide character under the cursor, where the view has room.
+  int width = 1;
+  if (cols_ > 1 && cursor_ < line_end_of(cursor_) && text_.at(cursor_) != '\t')
+    width = cluster_width(text_.slice(cursor_, next_char(cursor_) - cursor_));
   if (col < left_) left_ = col;
-  if (col >= left_ + cols_) left_ = col - cols_ + 1;
+  if (col + width > left_ + cols_) left_ = col + width - cols_;
 }
 
 std::vector<ViewRow> EditorState::wrapped_rows() const {
@@ -389,19 +473,27 @@ std::vector<ViewRow> EditorState::wrapped_rows() const {
     row.offsets.assign(static_cast<std::size_t>(cols_), npos);
     if (!r) continue;
     int col = r->col;
-    each_char(text_, r->start, r->end, [&](std::size_t at, std::string_view ch) {
+    each_cluster(text_, r->start, r->end, [&](std::size_t at, std::string_view ch) {
       int w = 1;
       char32_t glyph = U' ';
-      if (ch[0] == '\t') {
+      bool tab = ch[0] == '\t';
+      if (tab) {
         w = tab_stop(col) - col;
+      } else if (ch.size() == 1) {
+        auto b = static_cast<unsigned char>(ch[0]);
+        glyph = b < 0x20 ? 0x2400 + b : b == 0x7F ? 0x2421 : b;
       } else {
-        std::size_t i = 0;
-        glyph = shown_glyph(decode_char(ch, i));
+        CellGlyph g = cluster_glyph(ch);
+        glyph = g.ch;
+        w = g.width;
       }
+      auto first = static_cast<std::size_t>(col - r->col);
+      // Rows break before a wide character; only a view one cell wide cuts it.
+      bool whole = tab || w == 1 || first + 1 < row.cells.size();
       for (int k = 0; k < w; ++k, ++col) {
         auto c = static_cast<std::size_t>(col - r->col);
         if (c >= row.cells.size()) continue;
-        row.cells[c] = glyph;
+        row.cells[c] = !whole ? U' ' : k == 0 ? glyph : tab ? U' ' : wide_tail;
         row.offsets[c] = at;
       }
       return true;
@@ -430,19 +522,31 @@ std::vector<ViewRow> EditorState::visible_rows() const {
       std::size_t at = first.off + i;
       int w = 1;
       char32_t glyph;
-      if (s[i] == '\t') {
+      auto b = static_cast<unsigned char>(s[i]);
+      if (b == '\t') {
         w = tab_stop(col) - col;
         glyph = U' ';
         ++i;
+      } else if (ascii_pair(s, i)) {
+        glyph = b < 0x20 ? 0x2400 + b : b == 0x7F ? 0x2421 : b;
+        ++i;
       } else {
-        glyph = shown_glyph(decode_char(s, i));
+        std::size_t e = cluster_end(s, i);
+        CellGlyph g = cluster_glyph(std::string_view(s).substr(i, e - i));
+        glyph = g.ch;
+        w = g.width;
+        i = e;
       }
-      for (int k = 0; k < w; ++k, ++col) {
-        int c = col - left_;
+      // A wide character cut by either edge of the view shows a blank.
+      const bool wide = w == 2 && glyph != U' ';
+      const bool whole = col >= left_ && col + w <= left_ + cols_;
+      for (int k = 0; k < w; ++k) {
+        int c = col + k - left_;
         if (c < 0 || c >= cols_) continue;
-        row.cells[static_cast<std::size_t>(c)] = glyph;
+        row.cells[static_cast<std::size_t>(c)] = !wide ? glyph : !whole ? U' ' : k == 0 ? glyph : wide_tail;
         row.offsets[static_cast<std::size_t>(c)] = at;
       }
+      col += w;
     }
     ls = next_line(ls);
   }
@@ -754,6 +858,9 @@ void EditorState::erase_range(std::size_t off, std::size_t len) {
 void EditorState::insert_text(std::string_view bytes) {
   insert_at(cursor_, bytes);
   cursor_ += bytes.size();
+  // What went in may have joined the cluster after it (a letter typed
+  // before a mark): the cursor goes past the whole of it.
+  if (std::size_t s = snap(cursor_); s != cursor_) cursor_ = next_char(s);
   goal_col_ = -1;
   if (anchor_) after_move(true);
   keep_cursor_visible();
@@ -950,7 +1057,7 @@ EditorState::Match EditorState::find(const std::u32string& folded, std::size_t f
       auto b = static_cast<unsigned char>(c[i]);
       if (!can_start[b]) continue;
       std::size_t at = pos + i;
-      if (b >= 0x80 && snap(at) != at) continue;  // inside a character
+      if (b >= 0x80 && !starts_code_point(text_, at)) continue;  // inside a UTF-8 sequence
       if (std::size_t e = match_end(at, folded); e != npos) return {at, e};
     }
     pos += n;
@@ -1057,6 +1164,7 @@ void EditorState::set_block(std::size_t begin, std::size_t end) {
   anchor_.reset();
   block_begin_ = std::min(begin, text_.size());
   block_end_ = std::min(std::max(end, block_begin_), text_.size());
+  fit_block();
 }
 
 void EditorState::set_top_line(std::size_t line) {

@@ -1,8 +1,10 @@
 // What the editor edits and shows, apart from keys and screen: the text, the
 // cursor, the block and the view. Offsets are byte offsets. The cursor stays
-// on the first byte of a character (a UTF-8 sequence, or one byte that is not
-// UTF-8) and never between the CR and LF of a line end, which count as one
-// character. Tabs take the cells up to the next multiple of 8.
+// on the first byte of a character as the user sees it (a grapheme cluster,
+// clusters.h: a letter with its marks, an emoji sequence, a flag; or one
+// byte that is not UTF-8) and never between the CR and LF of a line end,
+// which count as one character. A character takes one cell or two; tabs
+// take the cells up to the next multiple of 8.
 //
 // With word wrap on, a line longer than the view is shown over several
 // rows, each broken after the last blank that fits (a blank at the edge
@@ -42,8 +44,9 @@ enum class Motion {
   word_right
 };
 
-// One visible row: a glyph per cell and, per cell, the offset of the
-// character it shows (npos for cells past the end of the line).
+// One visible row: a cell character per cell (screen.h; wide ones followed
+// by a tail) and, per cell, the offset of the character it shows (npos for
+// cells past the end of the line).
 struct ViewRow {
   std::u32string cells;
   std::vector<std::size_t> offsets;
@@ -219,6 +222,8 @@ class EditorState {
   void text_insert(std::size_t off, const std::vector<Piece>& pieces);
   void columns_edited(std::size_t off, std::size_t removed, std::size_t inserted, bool synced);
   void sync_columns() const;
+  std::size_t cluster_before_or_at(std::size_t off) const;
+  bool sure_cluster_start(std::size_t off) const;
   LineColumns::Point walk(std::size_t ls, LineColumns::Point from, std::size_t to, int goal) const;
   std::size_t skip_forward(std::size_t p, bool word) const;
   std::size_t skip_back(std::size_t p, bool word) const;

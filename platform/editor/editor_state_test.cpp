@@ -529,6 +529,116 @@ TEST(EditorState, LongLinesScrollSideways) {
   EXPECT_EQ(s.left(), 0);
 }
 
+// Keys over characters of one and two cells, of several code points, and
+// over signs: where the cursor lands, its column (1-based, in cells) and
+// what Backspace and Delete leave.
+TEST(EditorClusters, KeysMoveAndDeleteByWhatTheUserSees) {
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // 18 bytes
+  const std::string flag = "\U0001F1EF\U0001F1F5";                          // 8 bytes
+  const std::string jamo = "\u1100\u1161\u11A8";                            // 9 bytes
+  struct {
+    const char* what;
+    std::string text;
+    long start;
+    std::vector<Step> steps;
+    std::string want_text;
+    std::size_t want_cursor;
+    int want_column;
+  } cases[] = {
+      {"Right over wide characters", "日本語", 0, {Right, Right}, "日本語", 6, 5},
+      {"Left onto a letter with its accent", "cafe\u0301!", 0, {End, Left, Left}, "cafe\u0301!", 3, 4},
+      {"Backspace takes the letter with its accent", "cafe\u0301!", 6, {Bs}, "caf!", 3, 4},
+      {"Delete takes a ZWJ family whole", family + "x", 0, {Del}, "x", 0, 1},
+      {"Backspace takes a family whole", "a" + family, 19, {Bs}, "a", 1, 2},
+      {"a flag is one step of two cells", flag + flag, 0, {Right}, flag + flag, 8, 3},
+      {"Hangul letters are one syllable", jamo + "x", 0, {Right}, jamo + "x", 9, 3},
+      {"a bidi control is a one-cell sign", "a\u202Eb", 0, {Right, Right}, "a\u202Eb", 4, 3},
+      {"a lone mark at a line start is one step", "\u0301a", 0, {Right}, "\u0301a", 2, 2},
+      {"Down lands on the wide character over the column",
+       "abcdef\n日本語",
+       4,
+       {Down},
+       "abcdef\n日本語",
+       13,
+       5},
+      {"Down inside a wide character goes to its start",
+       "abcdef\n日本語",
+       3,
+       {Down},
+       "abcdef\n日本語",
+       10,
+       3},
+      {"Up comes back to the column it left", "abcdef\n日本語", 3, {Down, Up}, "abcdef\n日本語", 3, 4},
+      {"a tab goes on to the next column of eight", "日\tx", 0, {Right, Right}, "日\tx", 4, 9},
+      {"a mark typed after a letter joins it", "e", 1, {"\u0301"}, "e\u0301", 3, 2},
+      {"a letter typed before a lone mark takes it", "\u0301", 0, {"e"}, "e\u0301", 3, 2},
+      {"Backspace after a joined mark takes both", "e", 1, {"\u0301", Bs}, "", 0, 1},
+      {"overwrite replaces a whole character", "日x", 0, {Ins, "a"}, "ax", 1, 2},
+      {"a prefix sign and the digit after it are one character", "\u06001", 3, {Left}, "\u06001", 0, 1},
+  };
+  for (const auto& c : cases) {
+    EditorState s(c.text, c.start, 10, 40);
+    run_script(s, c.steps);
+    EXPECT_EQ(s.str(), c.want_text) << c.what;
+    EXPECT_EQ(s.cursor(), c.want_cursor) << c.what;
+    EXPECT_EQ(s.cursor_column(), c.want_column) << c.what;
+  }
+}
+
+// A block marked with Shift ends on character bounds; Find still looks for
+// bytes, an accent on its own included, and the cursor goes to the start of
+// the character that holds it.
+TEST(EditorClusters, BlocksKeepCharactersWholeAndFindLooksForBytes) {
+  EditorState s("ae\u0301b", 1, 10, 40);
+  run_script(s, {shift(key::right)});
+  EXPECT_EQ(s.block_begin(), 1u);
+  EXPECT_EQ(s.block_end(), 4u);
+  s.set_block(2, 3);  // from outside, inside the character: widened to it
+  EXPECT_EQ(s.block_begin(), 1u);
+  EXPECT_EQ(s.block_end(), 4u);
+  EditorState f("cafe\u0301 cafe", 12, 10, 40);
+  bool wrapped = false;
+  ASSERT_TRUE(f.search("\u0301", wrapped));
+  EXPECT_TRUE(wrapped);
+  EXPECT_EQ(f.cursor(), 3u);
+  EXPECT_EQ(f.highlight_begin(), 4u);
+  EXPECT_EQ(f.highlight_end(), 6u);
+}
+
+// Wide characters take two cells of a row, a tail in the second; one that
+// the view's edge would cut shows a blank.
+TEST(EditorClusters, VisibleRowsGiveWideCharactersTwoCells) {
+  auto text = [](const platform::ViewRow& r) {
+    std::string out;
+    for (char32_t c : r.cells)
+      out += c == platform::wide_tail ? std::string(">") : [&] {
+        std::string one;
+        platform::append_cell_text(one, c);
+        return one;
+      }();
+    return out;
+  };
+  EditorState s("abcd日x\ne\u0301\u202E", 0, 3, 5);
+  auto rows = s.visible_rows();
+  EXPECT_EQ(text(rows[0]), "abcd ");
+  EXPECT_EQ(rows[0].offsets[4], 4u);
+  EXPECT_EQ(text(rows[1]), "e\u0301\uFFFD   ");
+  for (int k = 0; k < 4; ++k) s.move(platform::Motion::right);  // onto 日: the view shows it whole
+  EXPECT_EQ(s.left(), 1);
+  EXPECT_EQ(text(s.visible_rows()[0]), "bcd日>");
+  s.move(platform::Motion::end);
+  EXPECT_EQ(s.left(), 3);
+  EXPECT_EQ(text(s.visible_rows()[0]), "d日>x ");
+  // With word wrap a wide character that would cross the edge starts the
+  // next row.
+  EditorState w("abcd日x", 0, 3, 5);
+  w.set_wrap(true);
+  rows = w.visible_rows();
+  EXPECT_EQ(text(rows[0]), "abcd ");
+  EXPECT_EQ(text(rows[1]), "日>x  ");
+  EXPECT_EQ(rows[1].offsets[1], 4u);
+}
+
 }  // namespace
 
 namespace wrap {

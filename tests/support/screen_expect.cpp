@@ -13,12 +13,15 @@
 #include <utility>
 #include <variant>
 
+#include "platform/clusters.h"
+#include "platform/visible_text.h"
+
 namespace testing_support {
 
 std::string cells_at(const platform::Screen& s, int row, int col, int width) {
   std::string out;
   for (int c = col; c < col + width && c < platform::screen_cols; ++c)
-    platform::append_utf8(out, s.at(row, c).ch);
+    platform::append_cell_text(out, s.at(row, c).ch);
   return out;
 }
 
@@ -37,12 +40,7 @@ std::string row_at(const platform::Screen& s, int row, int col, int width) {
     std::string want = expected[k];
     std::string got;
     if (exact) {
-      std::size_t cells = 0;
-      for (std::size_t i = 0; i < want.size();) {
-        platform::decode_utf8(want, i);
-        ++cells;
-      }
-      got = cells_at(s, row, col, static_cast<int>(cells));
+      got = cells_at(s, row, col, static_cast<int>(platform::cell_count(want)));
     } else {
       got = row_at(s, row, col);
       while (!want.empty() && want.back() == ' ') want.pop_back();
@@ -163,16 +161,29 @@ std::variant<ScreenFile, std::string> parse(const fs::path& path) {
     const std::string& attrs = lines[rows + 1 + static_cast<std::size_t>(r)];
     if (attrs.size() != static_cast<std::size_t>(platform::screen_cols))
       return path.string() + ": attribute row " + std::to_string(r) + " is not 80 letters";
+    // The text by clusters, as the console lays it out: a wide one takes
+    // its cell and a tail.
     std::size_t i = 0;
+    bool tail = false;
     for (int c = 0; c < platform::screen_cols; ++c) {
       platform::Cell& cell = f.screen.at(r, c);
-      if (i < text.size()) cell.ch = platform::decode_utf8(text, i);
+      if (tail) {
+        cell.ch = platform::wide_tail;
+        tail = false;
+      } else if (i < text.size()) {
+        const std::size_t e = platform::cluster_end(text, i);
+        const platform::CellGlyph g = platform::cluster_glyph(std::string_view(text).substr(i, e - i));
+        cell.ch = g.ch;
+        tail = g.width == 2;
+        i = e;
+      }
       auto it = f.legend.look_of_letter.find(attrs[static_cast<std::size_t>(c)]);
       if (it == f.legend.look_of_letter.end())
         return path.string() + ": row " + std::to_string(r) + " has a letter the legend lacks";
       std::tie(cell.attr, cell.bright_bg) = it->second;
     }
-    if (i < text.size()) return path.string() + ": text row " + std::to_string(r) + " is wider than 80";
+    if (i < text.size() || tail)
+      return path.string() + ": text row " + std::to_string(r) + " is wider than 80 cells";
   }
   return f;
 }
