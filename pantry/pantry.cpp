@@ -9,7 +9,7 @@
 #include "platform/error.h"
 #include "platform/file_selector.h"
 #include "platform/files.h"
-#include "platform/visible_text.h"
+#include "platform/utf8.h"
 #include "screens/windows.h"
 
 namespace pantry {
@@ -32,7 +32,7 @@ int heading_window(std::string_view full_name) {
   std::vector<std::string> chars;
   for (std::size_t i = 0; i < full_name.size();) {
     std::size_t j = i;
-    platform::decode_char(full_name, j);
+    platform::decode_utf8(full_name, j);
     std::string c(full_name.substr(i, j - i));
     if (c.size() == 1 && c[0] >= 'a' && c[0] <= 'z') c[0] = static_cast<char>(c[0] - 'a' + 'A');
     chars.push_back(c);

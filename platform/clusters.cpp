@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include "platform/screen.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -15,13 +16,13 @@ bool is_control(char32_t cp) {
   return cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
 }
 
-// Decodes the code point at s[i]; invalid tells a byte that is not UTF-8
-// from a U+FFFD written out in the text.
+// Decodes the code point at s[i] as decode_utf8 does; invalid tells a byte
+// that is not UTF-8 from a U+FFFD written out in the text.
 char32_t next_point(std::string_view s, std::size_t& i, bool& invalid) {
-  std::size_t from = i;
-  char32_t cp = decode_utf8(s, i);
-  invalid = cp == replacement && i - from == 1;
-  return cp;
+  const Utf8Sequence q = utf8_sequence(s, i);
+  invalid = q.kind != Utf8Sequence::Kind::character;
+  i += invalid ? 1 : q.length;
+  return q.cp;
 }
 
 bool is_mark(char32_t cp) {

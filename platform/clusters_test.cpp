@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/utf8.h"
 #include "platform/visible_text.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"

@@ -11,6 +11,7 @@
 #include "platform/echo.h"
 #include "platform/error.h"
 #include "platform/scope_exit.h"
+#include "platform/utf8.h"
 #include "platform/visible_text.h"
 
 namespace platform {
@@ -727,7 +728,7 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
       std::string_view line(pasted);
       line = line.substr(0, line.find('\n'));
       for (std::size_t i = 0; i < line.size();) {
-        char32_t ch = decode_char(line, i);
+        char32_t ch = decode_utf8(line, i);
         if (ch != U'\t' && !put(ch)) break;
       }
       settle();

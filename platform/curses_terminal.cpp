@@ -32,6 +32,7 @@
 #include <cwchar>
 
 #include "platform/clusters.h"
+#include "platform/utf8.h"
 
 namespace platform {
 

@@ -13,6 +13,7 @@
 #include "platform/file_write.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "platform/utf8.h"
 #include "platform/visible_text.h"
 
 namespace platform {
@@ -266,7 +267,7 @@ std::string new_name_problem(std::string_view name) {
   if (name.find('/') != std::string_view::npos) return "A name cannot hold '/': " + visible_text(name);
   for (std::size_t i = 0; i < name.size();) {
     std::size_t j = i;
-    char32_t c = decode_char(name, j);
+    char32_t c = decode_utf8(name, j);
     if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
       return "A name cannot hold control characters: " + visible_text(name);
     i = j;

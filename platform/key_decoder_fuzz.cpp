@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/key_decoder.h"
-#include "platform/screen.h"
+#include "platform/utf8.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -60,15 +60,8 @@ struct Screen {
   bool operator==(const Screen&) const = default;
 };
 
-// Appends the UTF-8 encoding of a code point.
-void append_utf8(std::string& out, char32_t cp);
-
 // Appends what a cell character shows as UTF-8: its code point or its
 // cluster; nothing for a tail.
 void append_cell_text(std::string& out, char32_t ch);
-
-// Decodes one code point at s[i], advancing i. Invalid bytes decode as
-// U+FFFD one byte at a time, so every byte of any input is accounted for.
-char32_t decode_utf8(std::string_view s, std::size_t& i);
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 
 #include <utf8proc.h>
 
-#include "platform/visible_text.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -26,7 +26,7 @@ std::size_t case_fold(char32_t c, char32_t out[max_folded]) {
 std::u32string case_folded(std::string_view bytes) {
   std::u32string out;
   char32_t f[max_folded];
-  for (std::size_t i = 0; i < bytes.size();) out.append(f, case_fold(decode_char(bytes, i), f));
+  for (std::size_t i = 0; i < bytes.size();) out.append(f, case_fold(decode_utf8(bytes, i), f));
   return out;
 }
 

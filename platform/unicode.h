@@ -17,7 +17,7 @@ inline constexpr std::size_t max_folded = 3;
 // returns how many; a character without a folding gives itself.
 std::size_t case_fold(char32_t c, char32_t out[max_folded]);
 
-// A text folded character by character, as decode_char reads it.
+// A text folded character by character, as decode_utf8 reads it.
 std::u32string case_folded(std::string_view bytes);
 
 }  // namespace platform

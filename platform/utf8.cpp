@@ -39,4 +39,40 @@ bool is_valid_utf8(std::string_view s) {
   return true;
 }
 
+char32_t decode_utf8(std::string_view s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) {
+    ++i;
+    return b;
+  }
+  const Utf8Sequence q = utf8_sequence(s, i);
+  i += q.kind == Utf8Sequence::Kind::character ? q.length : 1;
+  return q.cp;
+}
+
+std::size_t char_length(std::string_view s, std::size_t i) {
+  if (i >= s.size()) return 0;
+  std::size_t j = i;
+  decode_utf8(s, j);
+  return j - i;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 }  // namespace platform

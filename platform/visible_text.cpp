@@ -4,19 +4,9 @@
 
 #include "platform/clusters.h"
 #include "platform/screen.h"
+#include "platform/utf8.h"
 
 namespace platform {
-
-char32_t decode_char(std::string_view s, std::size_t& i) {
-  return decode_utf8(s, i);
-}
-
-std::size_t char_length(std::string_view s, std::size_t i) {
-  if (i >= s.size()) return 0;
-  std::size_t j = i;
-  decode_char(s, j);
-  return j - i;
-}
 
 std::string visible_text(std::string_view bytes) {
   std::string out;
@@ -85,7 +75,7 @@ std::string pasted_text(std::string_view raw, std::string_view line_end) {
       out.append(line_end);
       continue;
     }
-    char32_t cp = decode_char(raw, i);
+    char32_t cp = decode_utf8(raw, i);
     if ((cp < 0x20 && cp != U'\t') || (cp >= 0x7F && cp < 0xA0)) continue;
     append_utf8(out, cp);
   }

@@ -14,14 +14,6 @@
 
 namespace platform {
 
-// Decodes one character at s[i] and advances i past it. Invalid bytes give
-// U+FFFD one byte at a time, so every byte belongs to exactly one character
-// (the same rule as decode_utf8 of screen.h).
-char32_t decode_char(std::string_view s, std::size_t& i);
-
-// Bytes the character at s[i] takes (1 to 4); 0 at the end.
-std::size_t char_length(std::string_view s, std::size_t i);
-
 // The bytes as UTF-8 text of glyphs, one per cluster; safe for
 // Console::write.
 std::string visible_text(std::string_view bytes);

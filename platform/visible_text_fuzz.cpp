@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/screen.h"
 #include "platform/terminal_style.h"
+#include "platform/utf8.h"
 #include "platform/visible_text.h"
 #include "tests/fuzz/fuzz_support.h"
 

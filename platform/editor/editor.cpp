@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/unicode.h"
+#include "platform/utf8.h"
 #include "platform/visible_text.h"
 
 namespace platform {
@@ -42,7 +43,7 @@ std::string expand_tabs(const std::string& line) {
       ++i;
     } else {
       std::size_t j = i;
-      decode_char(line, j);
+      decode_utf8(line, j);
       out.append(line, i, j - i);
       i = j;
       ++col;

@@ -14,6 +14,7 @@
 #include "platform/editor/editor_keys.h"
 #include "platform/editor/editor_state.h"
 #include "platform/screen.h"
+#include "platform/utf8.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "platform/clusters.h"
 #include "platform/screen.h"
 #include "platform/unicode.h"
+#include "platform/utf8.h"
 #include "platform/visible_text.h"
 
 namespace platform {
@@ -170,13 +171,13 @@ bool EditorState::sure_cluster_start(std::size_t off) const {
   if (b < 0x80 && a < 0x80) return !(a == '\r' && b == '\n');
   std::string next = text_.slice(off, 4);
   std::size_t i = 0;
-  char32_t cp = decode_char(next, i);
+  char32_t cp = decode_utf8(next, i);
   char32_t before = 0xFFFD;  // a byte that is not UTF-8 ends its cluster
   // The longest whole sequence that ends at off is the code point before.
   for (std::size_t k = std::min<std::size_t>(4, off); k >= 1; --k) {
     std::string s = text_.slice(off - k, k);
     std::size_t j = 0;
-    char32_t c = decode_char(s, j);
+    char32_t c = decode_utf8(s, j);
     if (j == k) {
       before = c;
       break;
@@ -1027,7 +1028,7 @@ std::size_t EditorState::match_end(std::size_t off, const std::u32string& folded
   char32_t f[max_folded];
   each_char(text_, off, text_.size(), [&](std::size_t at, std::string_view ch) {
     std::size_t i = 0;
-    std::size_t n = case_fold(decode_char(ch, i), f);
+    std::size_t n = case_fold(decode_utf8(ch, i), f);
     if (k + n > folded.size() || !std::equal(f, f + n, folded.begin() + static_cast<long>(k))) return false;
     k += n;
     if (k < folded.size()) return true;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/editor/editor_state.h"
-#include "platform/screen.h"
+#include "platform/utf8.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

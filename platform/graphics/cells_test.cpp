@@ -4,6 +4,7 @@
 
 #include "platform/graphics/page.h"
 #include "platform/terminal_style.h"
+#include "platform/utf8.h"
 
 namespace platform::graphics {
 namespace {

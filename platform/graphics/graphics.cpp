@@ -8,6 +8,7 @@
 
 #include "platform/error.h"
 #include "platform/graphics/png.h"
+#include "platform/utf8.h"
 
 namespace platform::graphics {
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/graphics/font.h"
+#include "platform/utf8.h"
 
 namespace platform::graphics {
 
