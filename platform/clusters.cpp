@@ -63,33 +63,27 @@ int points_width(std::u32string_view points) {
 
 // A code point alone in its cluster: one look at its properties.
 CellGlyph single_glyph(char32_t cp) {
-  if (cp < 0x20) return {0x2400 + cp, 1};
-  if (cp == 0x7F) return {0x2421, 1};
-  if (cp < 0x7F) return {cp, 1};
-  if (is_control(cp) || is_bidi_control(cp)) return {replacement, 1};
+  if (cp < 0x7F && cp >= 0x20) return {cp, 1};
+  if (char32_t safe = safe_code_point(cp); safe != cp) return {safe, 1};
   const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(cp));
-  switch (p->category) {
-    case UTF8PROC_CATEGORY_CN:
-    case UTF8PROC_CATEGORY_CS:
-    case UTF8PROC_CATEGORY_ZL:
-    case UTF8PROC_CATEGORY_ZP:
-      return {replacement, 1};
-    case UTF8PROC_CATEGORY_CF:
-      if (p->charwidth == 0) return {replacement, 1};
-      break;
-    case UTF8PROC_CATEGORY_MN:
-    case UTF8PROC_CATEGORY_MC:
-    case UTF8PROC_CATEGORY_ME: {
-      char32_t pair[2] = {dotted_circle, cp};
-      return {cluster_char(std::u32string_view(pair, 2)), 1};
-    }
-    default:
-      break;
+  if (p->category == UTF8PROC_CATEGORY_MN || p->category == UTF8PROC_CATEGORY_MC ||
+      p->category == UTF8PROC_CATEGORY_ME) {
+    char32_t pair[2] = {dotted_circle, cp};
+    return {cluster_char(std::u32string_view(pair, 2)), 1};
   }
   return {cp, p->charwidth == 2 ? 2 : 1};
 }
 
 }  // namespace
+
+char32_t safe_code_point(char32_t cp) {
+  if (cp < 0x20) return 0x2400 + cp;
+  if (cp == 0x7F) return 0x2421;
+  if (cp < 0x7F) return cp;
+  if (is_control(cp) || is_bidi_control(cp) || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+    return replacement;
+  return is_sign_worthy(cp) ? replacement : cp;
+}
 
 int code_point_width(char32_t cp) {
   if (cp < 0x1100) return 1;  // nothing wide comes before the Hangul letters

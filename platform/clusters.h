@@ -46,6 +46,14 @@ struct CellGlyph {
 };
 CellGlyph cluster_glyph(std::string_view cluster);
 
+// The one rule for a code point that is never shown as itself: C0 controls
+// as control pictures (U+2400 + c), DEL as U+2421; C1 controls,
+// surrogates, code points past U+10FFFF, the bidirectional controls,
+// unassigned code points, line and paragraph separators and invisible
+// format characters as U+FFFD. Anything else is itself. Cells get it
+// through cluster_glyph; the terminal applies it again to what it sends.
+char32_t safe_code_point(char32_t cp);
+
 // The cells cluster_glyph gives a cluster, without making its glyph.
 int cluster_width(std::string_view cluster);
 

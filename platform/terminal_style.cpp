@@ -140,10 +140,8 @@ Cell solid_block_as_background(const Cell& cell, ColourMode mode) {
 
 char32_t visible_glyph(char32_t ch) {
   constexpr char32_t replacement = 0xFFFD;
-  if (ch < 0x20) return 0x2400 + ch;
-  if (ch == 0x7F) return 0x2421;
-  if (ch < 0x7F) return ch;
-  if ((ch >= 0x80 && ch <= 0x9F) || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) return replacement;
+  if (ch < 0x7F && ch >= 0x20) return ch;
+  if (char32_t safe = safe_code_point(ch); safe != ch) return safe;
   // The terminal's width must be ours, or every later cell of the row moves.
   if (wcwidth(static_cast<wchar_t>(ch)) != code_point_width(ch))
     return wcwidth(replacement) == 1 ? replacement : U'?';
@@ -152,7 +150,7 @@ char32_t visible_glyph(char32_t ch) {
 
 TerminalGlyph terminal_glyph(char32_t ch, bool utf8_locale) {
   if (utf8_locale || (ch >= 0x20 && ch < 0x7F)) return {visible_glyph(ch), 0};
-  char32_t sign = ch < 0x20 ? 0x2400 + ch : ch == 0x7F ? 0x2421 : ch;
+  const char32_t sign = safe_code_point(ch);
   if (sign >= 0x2800 && sign <= 0x28FF) return braille_as_line(sign);
   if (locale_has(sign)) return {visible_glyph(sign), 0};
   if (LineDrawing d = line_drawing(sign); d.letter) return {static_cast<char32_t>(d.plain), d.letter};

@@ -49,12 +49,11 @@ CellStyle cell_style(std::uint8_t attr, bool bright_bg, ColourMode mode);
 // the cell's height, which stripes a filled area. Other cells unchanged.
 Cell solid_block_as_background(const Cell& cell, ColourMode mode);
 
-// The character a cell shows on the terminal: itself when it is printable
-// and the current LC_CTYPE gives it as many columns as our cells do (one,
-// or two for a wide one); control characters as control pictures (U+2400 +
-// c, U+2421 for DEL); C1 controls, invalid code points and anything of
-// another width as U+FFFD, so that no cell can send a control to the
-// terminal or shift the columns after it.
+// The character a cell shows on the terminal: safe_code_point's sign
+// (clusters.h) for what never shows as itself, U+FFFD for anything the
+// current LC_CTYPE gives another number of columns than our cells (one, or
+// two for a wide one), else itself; so that no cell can send a control to
+// the terminal or shift the columns after it.
 char32_t visible_glyph(char32_t ch);
 
 // What a cell sends where the locale is not UTF-8: the character itself
