@@ -383,13 +383,11 @@ void Console::put_char(char32_t ch) {
     return;
   }
   if (ch == U'\t') {
-    int n = 8 - cursor_col() % 8;
+    const int n = next_tab_stop(cursor_col()) - cursor_col();
     for (int k = 0; k < n; ++k) put_glyph(U' ', 1);
     return;
   }
-  if (ch < 0x20) ch += 0x2400;  // the control's picture: it acts on nothing
-  if (ch == 0x7F) ch = 0x2421;
-  put_glyph(ch, 1);
+  put_glyph(safe_code_point(ch), 1);  // a control's picture: it acts on nothing
 }
 
 // One cluster at the cursor. Writing over one half of a wide character

@@ -31,6 +31,13 @@ std::string fit_cells(std::string_view visible, std::size_t cells, bool keep_end
 // nothing), and every line end, CR LF, CR or LF, as line_end.
 std::string pasted_text(std::string_view raw, std::string_view line_end);
 
+// Tab stops every eight columns, for every view of a text: the column a
+// tab at column col moves to.
+inline constexpr int tab_width = 8;
+constexpr int next_tab_stop(int col) {
+  return (col / tab_width + 1) * tab_width;
+}
+
 // A highlight for a PC attribute: foreground and background swapped.
 std::uint8_t swapped_attr(std::uint8_t attr);
 

@@ -37,7 +37,7 @@ std::string expand_tabs(const std::string& line) {
   std::size_t col = 0;
   for (std::size_t i = 0; i < line.size();) {
     if (line[i] == '\t') {
-      std::size_t stop = (col / 8 + 1) * 8;
+      const auto stop = static_cast<std::size_t>(next_tab_stop(static_cast<int>(col)));
       out.append(stop - col, ' ');
       col = stop;
       ++i;

@@ -30,10 +30,6 @@ bool is_word_byte(char c) {
   return u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
 }
 
-int tab_stop(int col) {
-  return (col / EditorState::tab_width + 1) * EditorState::tab_width;
-}
-
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
@@ -252,7 +248,7 @@ LineColumns::Point EditorState::walk(std::size_t ls, LineColumns::Point from, st
       int w = 1;
       std::size_t len = 1;
       if (s[i] == '\t') {
-        w = tab_stop(col) - col;
+        w = next_tab_stop(col) - col;
       } else if (!ascii_pair(s, i)) {
         len = cluster_end(s, i) - i;
         w = cluster_width(std::string_view(s).substr(i, len));
@@ -312,7 +308,7 @@ EditorState::Row EditorState::row_from(std::size_t start, int col, std::size_t l
   int after_blank_col = 0;
   bool broken = false;
   each_cluster(text_, start, stretch_end, [&](std::size_t at, std::string_view ch) {
-    int w = ch[0] == '\t' ? tab_stop(c) - c : ch.size() == 1 ? 1 : cluster_width(ch);
+    int w = ch[0] == '\t' ? next_tab_stop(c) - c : ch.size() == 1 ? 1 : cluster_width(ch);
     if (c + w - col > cols_ && at > start) {
       broken = true;
       if (is_blank(ch[0])) {
@@ -479,7 +475,7 @@ std::vector<ViewRow> EditorState::wrapped_rows() const {
       char32_t glyph = U' ';
       bool tab = ch[0] == '\t';
       if (tab) {
-        w = tab_stop(col) - col;
+        w = next_tab_stop(col) - col;
       } else if (ch.size() == 1) {
         auto b = static_cast<unsigned char>(ch[0]);
         glyph = b < 0x20 ? 0x2400 + b : b == 0x7F ? 0x2421 : b;
@@ -525,7 +521,7 @@ std::vector<ViewRow> EditorState::visible_rows() const {
       char32_t glyph;
       auto b = static_cast<unsigned char>(s[i]);
       if (b == '\t') {
-        w = tab_stop(col) - col;
+        w = next_tab_stop(col) - col;
         glyph = U' ';
         ++i;
       } else if (ascii_pair(s, i)) {
