@@ -1,12 +1,11 @@
 // The curses back end. Output goes through curses onto stdscr, one 80 x 25
 // block of cells in the top-left corner; input is read from fd 0 with poll()
-// beside a self-pipe that the SIGWINCH and SIGINT handlers write to, and
-// decoded by KeyDecoder.
+// beside the pipe of signal events (signals.h), and decoded by KeyDecoder.
 //
-// Signal handlers can only use what was prepared beforehand, so the state
-// they need lives in plain globals: the terminal modes saved before curses
-// started, the bytes that reset the terminal's display (captured from
-// terminfo at open), the pipe, and the emergency hook.
+// Signal handlers can only use what was prepared beforehand, so what they
+// need to give the terminal back lives in plain globals: the terminal modes
+// saved before curses started and the bytes that reset the terminal's
+// display (captured from terminfo at open).
 
 #define NCURSES_NOMACROS
 #include "platform/curses_terminal.h"
@@ -50,26 +49,12 @@ constexpr std::string_view meta_escape_off = "\x1b[?1036r";
 
 volatile std::sig_atomic_t g_active = 0;     // an instance owns the terminal
 volatile std::sig_atomic_t g_suspended = 0;  // a command shell has it
-int g_pipe[2] = {-1, -1};
 termios g_saved_modes;
 char g_reset[512];  // sgr0, cnorm, rmcup: the display back to normal
 std::size_t g_reset_len = 0;
 char g_paste_on[32], g_paste_off[32];  // bracketed paste on and off; empty: not sent
 std::size_t g_paste_on_len = 0, g_paste_off_len = 0;
 volatile std::sig_atomic_t g_pasting = 0;  // bracketed paste is on
-void (*volatile g_hook)() = nullptr;
-void (*volatile g_report_hook)() = nullptr;
-
-// Every signal whose default is to end the process: each would otherwise
-// leave the terminal raw.
-constexpr int fatal_signals[] = {SIGTERM, SIGHUP,  SIGPIPE,   SIGALRM, SIGUSR1,
-                                 SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGXFSZ};
-constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGSYS};
-constexpr int event_signals[] = {SIGWINCH, SIGINT};
-// Dispositions from before curses started (curses puts in its own for some),
-// put back at close and used to die with.
-struct sigaction g_old[NSIG];
-bool g_installed[NSIG];
 
 void write_all(int fd, const char* data, std::size_t len) {
   while (len > 0) {
@@ -92,116 +77,8 @@ void restore_terminal() {
   tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
 }
 
-// Dies of sig as the program would have without us.
-void die_of(int sig) {
-  sigaction(sig, &g_old[sig], nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-}
-
-// The emergency hook once, whichever signal comes first; its report once
-// the terminal is the user's again.
-void run_hook() {
-  static volatile std::sig_atomic_t hook_ran = 0;
-  if (hook_ran) return;
-  hook_ran = 1;
-  if (auto fn = g_hook) fn();
-}
-
-void report_after_restore() {
-  static volatile std::sig_atomic_t reported = 0;
-  if (reported) return;
-  reported = 1;
-  if (auto fn = g_report_hook) fn();
-}
-
-void on_fatal_signal(int sig) {
-  int saved_errno = errno;
-  run_hook();
-  restore_terminal();
-  report_after_restore();
-  die_of(sig);
-  errno = saved_errno;
-}
-
-void on_crash_signal(int sig, siginfo_t* info, void*) {
-  // The hook uses only system calls on memory prepared beforehand; after a
-  // fault that memory may be what is damaged, which at worst ends us here.
-  run_hook();
-  restore_terminal();
-  report_after_restore();
-  // A fault from an instruction happens again when we return, now under the
-  // old disposition (a sanitizer's report, or a core dump); a signal that
-  // was sent must be sent again.
-  if (info == nullptr || info->si_code <= 0 || sig == SIGABRT || sig == SIGQUIT) {
-    die_of(sig);
-  } else {
-    sigaction(sig, &g_old[sig], nullptr);
-  }
-}
-
-void on_event_signal(int sig) {
-  int saved_errno = errno;
-  char c = sig == SIGWINCH ? 'W' : 'I';
-  if (!(sig == SIGINT && g_suspended)) (void)!::write(g_pipe[1], &c, 1);
-  errno = saved_errno;
-}
-
 void at_exit_restore() {
   restore_terminal();
-}
-
-void save_dispositions() {
-  for (int sig : fatal_signals) sigaction(sig, nullptr, &g_old[sig]);
-  for (int sig : crash_signals) sigaction(sig, nullptr, &g_old[sig]);
-  for (int sig : event_signals) sigaction(sig, nullptr, &g_old[sig]);
-}
-
-void install(int sig, struct sigaction& sa) {
-  sigaction(sig, &sa, nullptr);
-  g_installed[sig] = true;
-}
-
-void install_handlers() {
-  // A crash from a runaway recursion needs a stack of its own to run on.
-  static char alt_stack[64 * 1024];
-  stack_t current;
-  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
-    stack_t ss{};
-    ss.ss_sp = alt_stack;
-    ss.ss_size = sizeof alt_stack;
-    sigaltstack(&ss, nullptr);
-  }
-  struct sigaction sa {};
-  sigfillset(&sa.sa_mask);
-  sa.sa_handler = on_fatal_signal;
-  // An ignored signal (a hang-up under nohup) stays ignored.
-  for (int sig : fatal_signals)
-    if (g_old[sig].sa_handler != SIG_IGN) install(sig, sa);
-
-  sa.sa_handler = nullptr;
-  sa.sa_sigaction = on_crash_signal;
-  sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
-  for (int sig : crash_signals)
-    if (g_old[sig].sa_handler != SIG_IGN) install(sig, sa);
-
-  struct sigaction ev {};
-  sigemptyset(&ev.sa_mask);
-  ev.sa_handler = on_event_signal;
-  ev.sa_flags = SA_RESTART;  // file reads elsewhere need not see EINTR
-  for (int sig : event_signals)
-    if (g_old[sig].sa_handler != SIG_IGN) install(sig, ev);
-}
-
-void uninstall_handlers() {
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (!g_installed[sig]) continue;
-    sigaction(sig, &g_old[sig], nullptr);
-    g_installed[sig] = false;
-  }
 }
 
 // --- terminfo ------------------------------------------------------------
@@ -305,17 +182,18 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
     error = "nutrimix cannot read the terminal's settings.";
     return nullptr;
   }
-  if (pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+  // The dispositions from before curses are saved here: curses puts in
+  // its own for some.
+  auto signals = std::make_unique<TerminalSignals>();
+  if (!signals->ok()) {
     error = "nutrimix cannot set up its signal pipe.";
     return nullptr;
   }
-  save_dispositions();
 
   std::fflush(stdout);
   use_tioctl(TRUE);  // the real window size over stale LINES and COLUMNS
   SCREEN* sp = newterm(nullptr, stdout, stdin);
   if (sp == nullptr) {
-    ::close(g_pipe[0]), ::close(g_pipe[1]);
     error = std::string("nutrimix does not know the terminal type \"") + term + "\".";
     return nullptr;
   }
@@ -324,13 +202,13 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
     endwin();
     delscreen(sp);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
-    ::close(g_pipe[0]), ::close(g_pipe[1]);
     error = std::string("The terminal type \"") + term + "\" cannot place the cursor.";
     return nullptr;
   }
 
   std::unique_ptr<CursesTerminal> t(new CursesTerminal());
   t->curses_ = sp;
+  t->signals_ = std::move(signals);
   g_saved_modes = modes;
 
   raw();  // Ctrl-C, Ctrl-S, Ctrl-Z, Ctrl-Q arrive as bytes; XON/XOFF off
@@ -396,7 +274,7 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
 
   g_suspended = 0;
   g_active = 1;
-  install_handlers();
+  t->signals_->take_over(restore_terminal);
   static bool at_exit_registered = false;
   if (!at_exit_registered) at_exit_registered = std::atexit(at_exit_restore) == 0;
 
@@ -411,11 +289,6 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
 
 void CursesTerminal::set_reply_wait_ms(int ms) {
   g_reply_wait_ms = ms > 0 ? ms : default_reply_wait_ms;
-}
-
-void CursesTerminal::set_emergency_hook(void (*fn)(), void (*report)()) {
-  g_hook = fn;
-  g_report_hook = report;
 }
 
 CursesTerminal::~CursesTerminal() {
@@ -447,21 +320,15 @@ std::optional<Key> CursesTerminal::read(int timeout_ms) {
       std::int64_t left = std::max<std::int64_t>(0, deadline - now);
       wait = wait < 0 ? left : std::min(wait, left);
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_pipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_->events_fd(), POLLIN, 0}};
     int n = poll(fds, 2, static_cast<int>(std::min<std::int64_t>(wait, INT_MAX)));
     if (n < 0 && errno != EINTR) input_closed_ = true;
 
     bool interrupted = false;
     if (n > 0 && (fds[1].revents & POLLIN)) {
-      char buf[64];
-      bool resized = false;
-      for (ssize_t got; (got = ::read(g_pipe[0], buf, sizeof buf)) > 0;) {
-        for (ssize_t i = 0; i < got; ++i) {
-          if (buf[i] == 'W') resized = true;
-          if (buf[i] == 'I') interrupted = true;
-        }
-      }
-      if (resized) resize();
+      const TerminalSignals::Events events = signals_->take_events();
+      interrupted = events.interrupted;
+      if (events.resized) resize();
     }
     if (interrupted) return Key::chr(key::ctrl_c);
 
@@ -480,7 +347,7 @@ void CursesTerminal::feed_input() {
     // The terminal is gone: the same way out as a hang-up; if hang-ups
     // are ignored, Ctrl-C from now on ends the program.
     input_closed_ = true;
-    if (g_installed[SIGHUP]) raise(SIGHUP);
+    if (signals_->hang_up_handled()) raise(SIGHUP);
   }
 }
 
@@ -818,6 +685,7 @@ void CursesTerminal::suspend() {
   }
   suspended_ = true;
   g_suspended = 1;
+  signals_->set_shell_running(true);
 }
 
 void CursesTerminal::resume() {
@@ -832,6 +700,7 @@ void CursesTerminal::resume() {
   }
   suspended_ = false;
   g_suspended = 0;
+  signals_->set_shell_running(false);
   decoder_.reset();
   cursor_shown_ = -1;
   if (paste_wanted_) send_paste_mode(true);
@@ -930,10 +799,7 @@ void CursesTerminal::close() {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
   g_active = 0;
   g_suspended = 0;
-  uninstall_handlers();
-  ::close(g_pipe[0]);
-  ::close(g_pipe[1]);
-  g_pipe[0] = g_pipe[1] = -1;
+  signals_.reset();  // the old dispositions back, the pipe closed
   delscreen(curses_);
   curses_ = nullptr;
   open_ = false;

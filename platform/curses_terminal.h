@@ -6,8 +6,8 @@
 // One instance at a time owns the terminal. It is restored on every way out:
 // the destructor (which leaves the last screen visible on the normal screen,
 // cursor where the program left it), SIGTERM, SIGHUP and every other signal
-// that ends a process (after the emergency hook), and the crash signals.
-// SIGINT arrives as a Ctrl-C key.
+// that ends a process (after the emergency hook of signals.h), and the
+// crash signals. SIGINT arrives as a Ctrl-C key.
 #pragma once
 
 #include <array>
@@ -20,6 +20,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/pixel_image.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 #include "platform/terminal_style.h"
 
@@ -34,14 +35,6 @@ class CursesTerminal : public Terminal {
   // nothing and a message for the user in error; the terminal is then left
   // exactly as it was.
   static std::unique_ptr<CursesTerminal> open(std::string& error);
-
-  // Runs on SIGTERM, SIGHUP, SIGQUIT, the crash signals and the like before
-  // the terminal is restored and the program dies (the editor writes its
-  // recovery file here); report runs after the restore (a failure to keep
-  // it goes to standard error). Both run inside a signal handler: they must
-  // not allocate, lock or touch curses; plain open/write/close/fsync of data
-  // prepared beforehand is what is safe. nullptr removes them.
-  static void set_emergency_hook(void (*fn)(), void (*report)() = nullptr);
 
   // How long the pixel query waits for the terminal's answers (100 ms; 0
   // puts that back). Tests on a loaded machine wait longer.
@@ -101,6 +94,7 @@ class CursesTerminal : public Terminal {
   void send_paste_mode(bool on);
 
   ::screen* curses_ = nullptr;
+  std::unique_ptr<TerminalSignals> signals_;
   KeyDecoder decoder_;
   ColourMode mode_ = ColourMode::mono;
   std::array<short, 256> pairs_{};  // curses pair per fg * 16 + bg; 0: none yet
