@@ -122,6 +122,7 @@ bool always_breaks(char32_t prev, char32_t next) {
 }
 
 std::size_t cluster_start(std::string_view s, std::size_t i) {
+  if (i >= s.size()) return s.size();  // the end, where the next one would start
   std::size_t start = 0;
   for (std::size_t p = 0; p < s.size() && p <= i; p = cluster_end(s, p)) start = p;
   return start;

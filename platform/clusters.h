@@ -26,7 +26,7 @@ inline constexpr std::size_t max_cluster_bytes = 4 * (max_cluster_points + 1);
 std::size_t cluster_end(std::string_view s, std::size_t i);
 
 // The start of the cluster that holds s[i], counting clusters from the
-// start of s.
+// start of s; s.size() for i at or past the end.
 std::size_t cluster_start(std::string_view s, std::size_t i);
 
 // Whether a cluster always ends between these two code points, whatever

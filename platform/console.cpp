@@ -10,6 +10,7 @@
 #include "platform/clusters.h"
 #include "platform/echo.h"
 #include "platform/error.h"
+#include "platform/line_edit.h"
 #include "platform/scope_exit.h"
 #include "platform/utf8.h"
 #include "platform/visible_text.h"
@@ -617,9 +618,10 @@ Console::PasteMode::~PasteMode() {
 }
 
 std::optional<std::string> Console::read_line(std::size_t max_length) {
-  std::string text;
-  std::size_t pos = 0;    // the cursor: a byte offset, at a cluster's start
-  std::size_t first = 0;  // the first cluster shown, the same way
+  LineEdit line;  // the text and the cursor, edited by edit_line
+  const std::string& text = line.text;
+  const std::size_t& pos = line.cursor;
+  std::size_t first = 0;  // the first cluster shown, at a cluster's start
   const Window* win = nullptr;
   int r0 = 0, c0 = 0, field = 1, drawn = 0;
   // The line lives at the cursor of the window current when it began. A
@@ -674,65 +676,19 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
     }
     sync_cursor();
   };
-  // After an edit the cursor goes to the end of the cluster it is in (a
-  // mark typed after a letter joins it).
-  auto settle = [&] {
-    if (pos >= text.size()) return;
-    std::size_t s = cluster_start(text, pos);
-    if (s != pos) pos = cluster_end(text, s);
-  };
-  auto put = [&](char32_t ch) {
-    std::string enc;
-    append_utf8(enc, ch);
-    if (text.size() + enc.size() > max_length) return false;
-    text.insert(pos, enc);
-    pos += enc.size();
-    return true;
-  };
   for (;;) {
     show();
     // Keys already waiting are taken before the line is shown again.
     std::optional<Key> k = poll_key();
     if (!k) k = read_key();
-    if (!k || k->is(key::ctrl_z)) continue;  // Ctrl-Z means nothing inside a line
-    if (k->is(key::esc)) return std::nullopt;
-    if (k->is(key::enter)) {
+    if (!k) continue;  // Ctrl-Z means nothing inside a line
+    const std::string pasted = k->is_ext(key::paste) ? take_paste() : std::string();
+    const LineOutcome outcome = edit_line(line, *k, pasted, max_length);
+    if (outcome == LineOutcome::abandoned) return std::nullopt;
+    if (outcome == LineOutcome::entered) {
       echo_text(text);  // what was typed is screen output too
       newline();
       return text;
-    }
-    if (k->is(key::backspace)) {
-      if (pos > 0) {
-        std::size_t p = cluster_start(text, pos - 1);
-        text.erase(p, pos - p);
-        pos = cluster_start(text, p);
-      }
-    } else if (k->is_ext(key::del)) {
-      if (pos < text.size()) {
-        text.erase(pos, cluster_end(text, pos) - pos);
-        pos = cluster_start(text, pos);
-      }
-    } else if (k->is_ext(key::left)) {
-      if (pos > 0) pos = cluster_start(text, pos - 1);
-    } else if (k->is_ext(key::right)) {
-      if (pos < text.size()) pos = cluster_end(text, pos);
-    } else if (k->is_ext(key::home)) {
-      pos = 0;
-    } else if (k->is_ext(key::end)) {
-      pos = text.size();
-    } else if (k->is_ext(key::paste)) {
-      // A pasted line goes in up to its end and as far as the field takes it.
-      std::string pasted = pasted_text(take_paste(), "\n");
-      std::string_view line(pasted);
-      line = line.substr(0, line.find('\n'));
-      for (std::size_t i = 0; i < line.size();) {
-        char32_t ch = decode_utf8(line, i);
-        if (ch != U'\t' && !put(ch)) break;
-      }
-      settle();
-    } else if (!k->is_ext() && k->ch >= 32 && !(k->ch >= 127 && k->ch < 160)) {  // no C0, DEL or C1
-      put(k->ch);
-      settle();
     }
     if (first > text.size()) first = 0;
     if (first > 0 && first < text.size()) first = cluster_start(text, first);
