@@ -140,7 +140,10 @@ TEST(FileSafety, EveryWriterFailingAtEveryStepKeepsTheOldFileAndSaysSo) {
          con.make_window({14, 0x1E, 0x1F, " DIRECTORY ", 4, 9, 17, 62});
          term.type("diet\r");
          platform::FileSelection list;
+         list.window = 14;
+         list.pattern = "*.";
          list.allow_new = true;
+         list.new_file_content = "20   \r\n";
          return told_by([&] { platform::select_file(con, list); });
        }},
       {"recovery on a signal", ".info.recover", "kept earlier",

@@ -77,8 +77,9 @@ void pantry_pass(platform::Console& con, const MenuActions& actions, std::string
   platform::FileSelection list;
   list.window = win::directory;
   list.directory = "";
-  list.pattern = "*.";
+  list.pattern = std::string(file_pattern);
   list.allow_new = true;
+  list.new_file_content = std::string(new_file_text);
   list.initial = last;
   auto chosen = platform::select_file(con, list);
   if (!chosen) throw platform::ReturnToMenu{};
@@ -126,7 +127,7 @@ void pantry_pass(platform::Console& con, const MenuActions& actions, std::string
     call.header2 = full;
     call.file_path = full;
     call.start_position = at;
-    call.help_file = "food.hlp";
+    call.help_file = std::string(editor_help_file);
     call.status_line = std::string(editor_status_line);
     call.user_menu = [&](const platform::UserMenuRequest& r) { return answer_user_menu(con, actions, r); };
     call.report_error = [&](int number) { errors::facility_error_report(con, number); };

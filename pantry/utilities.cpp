@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pantry/find_patterns.h"
+#include "pantry/pantry.h"
 #include "platform/file_selector.h"
 #include "platform/files.h"
 #include "platform/format.h"
@@ -23,7 +24,6 @@ namespace win = screens::win;
 constexpr std::string_view continue_prompt = " Press Space Bar to Continue";
 constexpr std::string_view copy_from_prompt = " Enter drive/directory to copy from: ";
 constexpr std::string_view copy_to_prompt = " Enter drive/directory to copy to: ";
-constexpr std::string_view pantry_pattern = "*.";
 // A file given as its own destination is left alone (the platform refuses
 // to copy it onto itself); the user should know why nothing happened.
 constexpr std::string_view same_file_one = " Source and destination are the same file; nothing copied";
@@ -133,7 +133,7 @@ void copy_all_pantry_files(Console& con, const UserMenuRequest&) {
   std::optional<Directories> dirs = ask_copy_directories(con);
   if (!dirs) return;
   bool some_onto_themselves = false;
-  for (const std::string& name : platform::list_files(dirs->from, std::string(pantry_pattern))) {
+  for (const std::string& name : platform::list_files(dirs->from, std::string(file_pattern))) {
     con.write(" " + platform::visible_text(name));
     if (!platform::copy_file(platform::join_path(dirs->from, name), platform::join_path(dirs->to, name)))
       some_onto_themselves = true;
@@ -156,7 +156,7 @@ void copy_one_pantry_file(Console& con, const UserMenuRequest&) {
   if (!dirs) return;
   con.clear();
   std::optional<std::string> source =
-      platform::select_file(con, {win::directory, dirs->from, std::string(pantry_pattern), false});
+      platform::select_file(con, {win::directory, dirs->from, std::string(file_pattern), false});
   if (editor_window != 0 && con.exists(editor_window)) con.bring_to_front(editor_window);
   if (!source) {
     con.remove(win::utility);

@@ -10,14 +10,15 @@
 
 namespace platform {
 
+// What to list and where; the caller's window, pattern and new files' text.
 struct FileSelection {
-  int window = 14;        // drawn inside this window (brought to the front)
+  int window = 0;         // drawn inside this window (brought to the front)
   std::string directory;  // empty: the current directory
-  std::string pattern = "*.";
+  std::string pattern = "*";
   // A typed name of a file that does not exist yet is accepted and the file
   // created with this first content (nothing is created when empty).
   bool allow_new = false;
-  std::string new_file_content = "20   \r\n";
+  std::string new_file_content;
   // The name chosen when the list opens (the file just edited); the first
   // name when it is not listed.
   std::string initial{};

@@ -28,7 +28,10 @@ struct Rig {
   FileSelection what;
   Rig() {
     con.make_window({14, 0x1E, 0x17, " DIRECTORY ", 4, 9, 17, 62});
+    what.window = 14;
+    what.pattern = "*.";
     what.allow_new = true;
+    what.new_file_content = "20   \r\n";
   }
   std::optional<std::string> run() { return platform::select_file(con, what); }
   const platform::Screen& run_until_keys_run_out() {
