@@ -2,7 +2,7 @@
 
 #include <utf8proc.h>
 
-#include "platform/screen.h"
+#include "platform/cell_chars.h"
 #include "platform/utf8.h"
 
 namespace platform {

@@ -1,12 +1,9 @@
-// The visible state: 80 x 25 cells of a character and a PC attribute byte
-// (bits 0-3 foreground, 4-6 background, 7 blink), plus the cursor. It knows
-// no terminal; back ends show it, tests compare it with readable text.
-//
-// A cell's character is one code point, or a grapheme cluster of several
-// (a base and its marks, an emoji sequence, a flag) kept once in a table of
-// clusters and named by a number past Unicode. A wide character takes two
-// cells: its own and a tail cell right of it; a cell is the left half of a
-// wide character exactly when a tail follows it.
+// The visible state: 80 x 25 cells of a character (cell_chars.h) and a PC
+// attribute byte (bits 0-3 foreground, 4-6 background, 7 blink), plus the
+// cursor. It knows no terminal; back ends show it, tests compare it with
+// readable text. A wide character takes two cells: its own and a tail cell
+// right of it; a cell is the left half of a wide character exactly when a
+// tail follows it.
 #pragma once
 
 #include <array>
@@ -14,20 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cell_chars.h"
+
 namespace platform {
 
 inline constexpr int screen_rows = 25;
 inline constexpr int screen_cols = 80;
-
-// The right half of a wide character.
-inline constexpr char32_t wide_tail = 0x110000;
-
-// A cluster of several code points as one cell character, and back.
-char32_t cluster_char(std::u32string_view points);
-std::u32string_view cluster_points(char32_t ch);  // empty for a plain code point
-constexpr bool is_cluster(char32_t ch) {
-  return ch > wide_tail;
-}
 
 struct Cell {
   char32_t ch = U' ';
@@ -59,9 +48,5 @@ struct Screen {
   std::string text() const;
   bool operator==(const Screen&) const = default;
 };
-
-// Appends what a cell character shows as UTF-8: its code point or its
-// cluster; nothing for a tail.
-void append_cell_text(std::string& out, char32_t ch);
 
 }  // namespace platform

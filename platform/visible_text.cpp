@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "platform/cell_chars.h"
 #include "platform/clusters.h"
-#include "platform/screen.h"
 #include "platform/utf8.h"
 
 namespace platform {

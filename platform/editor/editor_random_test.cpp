@@ -10,10 +10,10 @@
 #include <random>
 #include <sstream>
 
+#include "platform/cell_chars.h"
 #include "platform/clusters.h"
 #include "platform/editor/editor_keys.h"
 #include "platform/editor/editor_state.h"
-#include "platform/screen.h"
 #include "platform/utf8.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/cell_chars.h"
 #include "platform/clusters.h"
-#include "platform/screen.h"
 #include "platform/unicode.h"
 #include "platform/utf8.h"
 #include "platform/visible_text.h"

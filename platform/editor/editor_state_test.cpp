@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "platform/cell_chars.h"
 #include "platform/editor/editor_keys.h"
-#include "platform/screen.h"
 #include "platform/unicode.h"
 #include "platform/utf8.h"
 
