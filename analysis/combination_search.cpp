@@ -4,7 +4,7 @@
 
 #include "analysis/result_lines.h"
 #include "food/food_table.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screens/windows.h"
 
 namespace analysis {

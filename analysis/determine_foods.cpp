@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "food/food_entry.h"
-#include "platform/error.h"
+#include "platform/base/error.h"
 #include "screens/prompts.h"
 #include "screens/windows.h"
 

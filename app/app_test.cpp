@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "food/abbreviations.h"
-#include "platform/error.h"
-#include "platform/user_menu.h"
+#include "platform/base/error.h"
+#include "platform/editor/user_menu.h"
 #include "tests/support/heap_use.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/files.h"
+#include "platform/base/error.h"
+#include "platform/os/files.h"
 #include "screens/windows.h"
 
 namespace errors {

@@ -1,7 +1,7 @@
 #include "food/food_entry.h"
 
 #include "food/abbreviations.h"
-#include "platform/format.h"
+#include "platform/base/format.h"
 #include "screens/windows.h"
 
 namespace food {

@@ -7,7 +7,7 @@
 #include "food/food_entry.h"
 #include "food/food_table.h"
 #include "food/list_row.h"
-#include "platform/error.h"
+#include "platform/base/error.h"
 #include "screens/prompts.h"
 #include "screens/windows.h"
 

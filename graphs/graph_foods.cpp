@@ -10,8 +10,8 @@
 #include "food/food_entry.h"
 #include "food/food_table.h"
 #include "graphs/graph_page.h"
-#include "platform/error.h"
-#include "platform/format.h"
+#include "platform/base/error.h"
+#include "platform/base/format.h"
 #include "screens/prompts.h"
 #include "screens/windows.h"
 

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/error.h"
+#include "platform/base/error.h"
 #include "screens/prompts.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "errors/report.h"
-#include "platform/file_write.h"
-#include "platform/files.h"
+#include "platform/os/file_write.h"
+#include "platform/os/files.h"
 #include "screens/windows.h"
 
 namespace pantry {

@@ -4,12 +4,12 @@
 
 #include "errors/report.h"
 #include "pantry/store.h"
+#include "platform/base/error.h"
+#include "platform/base/utf8.h"
+#include "platform/choosers/file_selector.h"
 #include "platform/editor/editor.h"
 #include "platform/editor/recovery_offer.h"
-#include "platform/error.h"
-#include "platform/file_selector.h"
-#include "platform/files.h"
-#include "platform/utf8.h"
+#include "platform/os/files.h"
 #include "screens/windows.h"
 
 namespace pantry {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "pantry/hook.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace pantry {
 

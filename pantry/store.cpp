@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <optional>
 
-#include "platform/error.h"
-#include "platform/file_write.h"
-#include "platform/files.h"
-#include "platform/unique_fd.h"
+#include "platform/base/error.h"
+#include "platform/base/unique_fd.h"
+#include "platform/os/file_write.h"
+#include "platform/os/files.h"
 
 namespace pantry {
 

@@ -5,11 +5,11 @@
 
 #include "pantry/find_patterns.h"
 #include "pantry/pantry.h"
-#include "platform/file_selector.h"
-#include "platform/files.h"
-#include "platform/format.h"
-#include "platform/system.h"
-#include "platform/visible_text.h"
+#include "platform/base/format.h"
+#include "platform/base/visible_text.h"
+#include "platform/choosers/file_selector.h"
+#include "platform/os/files.h"
+#include "platform/os/system.h"
 #include "screens/windows.h"
 
 namespace pantry {

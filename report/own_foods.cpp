@@ -6,8 +6,8 @@
 #include <optional>
 #include <unordered_set>
 
-#include "platform/format.h"
-#include "platform/utf8.h"
+#include "platform/base/format.h"
+#include "platform/base/utf8.h"
 #include "report/food_names.h"
 
 namespace report {

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/colour_chooser.h"
-#include "platform/error.h"
-#include "platform/files.h"
+#include "platform/base/error.h"
+#include "platform/choosers/colour_chooser.h"
+#include "platform/os/files.h"
 #include "screens/config.h"
 #include "screens/display.h"
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/keys.h"
+#include "platform/console/console.h"
+#include "platform/terminal/keys.h"
 
 namespace screens {
 

@@ -9,17 +9,17 @@
 
 #include <algorithm>
 
+#include "platform/base/error.h"
+#include "platform/base/unicode.h"
+#include "platform/base/utf8.h"
+#include "platform/base/visible_text.h"
 #include "platform/editor/editor_keys.h"
 #include "platform/editor/editor_options.h"
 #include "platform/editor/editor_state.h"
 #include "platform/editor/help_text.h"
 #include "platform/editor/recovery.h"
-#include "platform/error.h"
-#include "platform/files.h"
-#include "platform/screen.h"
-#include "platform/unicode.h"
-#include "platform/utf8.h"
-#include "platform/visible_text.h"
+#include "platform/os/files.h"
+#include "platform/terminal/screen.h"
 
 namespace platform {
 

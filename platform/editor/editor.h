@@ -13,9 +13,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/editor/recovery.h"
-#include "platform/user_menu.h"
+#include "platform/editor/user_menu.h"
 
 namespace platform {
 

@@ -10,11 +10,11 @@
 #include <random>
 #include <sstream>
 
-#include "platform/cell_chars.h"
-#include "platform/clusters.h"
+#include "platform/base/cell_chars.h"
+#include "platform/base/clusters.h"
+#include "platform/base/utf8.h"
 #include "platform/editor/editor_keys.h"
 #include "platform/editor/editor_state.h"
-#include "platform/utf8.h"
 
 namespace {
 

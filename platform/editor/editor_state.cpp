@@ -4,11 +4,11 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/cell_chars.h"
-#include "platform/clusters.h"
-#include "platform/unicode.h"
-#include "platform/utf8.h"
-#include "platform/visible_text.h"
+#include "platform/base/cell_chars.h"
+#include "platform/base/clusters.h"
+#include "platform/base/unicode.h"
+#include "platform/base/utf8.h"
+#include "platform/base/visible_text.h"
 
 namespace platform {
 

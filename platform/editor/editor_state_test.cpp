@@ -7,10 +7,10 @@
 #include <ostream>
 #include <string>
 
-#include "platform/cell_chars.h"
+#include "platform/base/cell_chars.h"
+#include "platform/base/unicode.h"
+#include "platform/base/utf8.h"
 #include "platform/editor/editor_keys.h"
-#include "platform/unicode.h"
-#include "platform/utf8.h"
 
 namespace {
 

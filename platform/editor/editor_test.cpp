@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/error.h"
-#include "platform/visible_text.h"
+#include "platform/base/error.h"
+#include "platform/base/visible_text.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/temp_dir.h"

@@ -24,9 +24,9 @@
 #include <thread>
 
 #include "platform/editor/editor.h"
-#include "platform/file_write.h"
-#include "platform/files.h"
-#include "platform/signals.h"
+#include "platform/os/file_write.h"
+#include "platform/os/files.h"
+#include "platform/terminal/signals.h"
 
 namespace platform {
 

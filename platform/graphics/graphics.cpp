@@ -6,9 +6,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/error.h"
+#include "platform/base/error.h"
+#include "platform/base/utf8.h"
 #include "platform/graphics/png.h"
-#include "platform/utf8.h"
 
 namespace platform::graphics {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/base/utf8.h"
 #include "platform/graphics/font.h"
-#include "platform/utf8.h"
 
 namespace platform::graphics {
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "platform/error.h"
-#include "platform/file_write.h"
-#include "platform/pixel_image.h"
+#include "platform/base/error.h"
+#include "platform/os/file_write.h"
+#include "platform/terminal/pixel_image.h"
 
 namespace platform::graphics {
 

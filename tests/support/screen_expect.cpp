@@ -13,8 +13,8 @@
 #include <utility>
 #include <variant>
 
-#include "platform/clusters.h"
-#include "platform/visible_text.h"
+#include "platform/base/clusters.h"
+#include "platform/base/visible_text.h"
 
 namespace testing_support {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/terminal/screen.h"
 
 namespace testing_support {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "food/food_entry.h"
-#include "platform/console.h"
-#include "platform/error.h"
+#include "platform/base/error.h"
+#include "platform/console/console.h"
 #include "screens/display.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/window_text.h"
