@@ -18,7 +18,7 @@ struct FileSelection {
   // A typed name of a file that does not exist yet is accepted and the file
   // created with this first content (nothing is created when empty).
   bool allow_new = false;
-  std::string new_file_content;
+  std::string new_file_content{};
   // The name chosen when the list opens (the file just edited); the first
   // name when it is not listed.
   std::string initial{};
