@@ -30,6 +30,13 @@ bool is_mark(char32_t cp) {
   return cat == UTF8PROC_CATEGORY_MN || cat == UTF8PROC_CATEGORY_MC || cat == UTF8PROC_CATEGORY_ME;
 }
 
+// A mark shown on a dotted circle must join it: a few spacing marks (some
+// Myanmar vowels and signs) break from what comes before and stand alone.
+bool wants_base(char32_t cp) {
+  return is_mark(cp) &&
+         !utf8proc_grapheme_break(static_cast<utf8proc_int32_t>(dotted_circle), static_cast<utf8proc_int32_t>(cp));
+}
+
 // Shown as a sign wherever it stands first: invisible, or not a character.
 bool is_sign_worthy(char32_t cp) {
   if (is_bidi_control(cp)) return true;
@@ -68,6 +75,7 @@ CellGlyph single_glyph(char32_t cp) {
   const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(cp));
   if (p->category == UTF8PROC_CATEGORY_MN || p->category == UTF8PROC_CATEGORY_MC ||
       p->category == UTF8PROC_CATEGORY_ME) {
+    if (!wants_base(cp)) return {cp, 1};
     char32_t pair[2] = {dotted_circle, cp};
     return {cluster_char(std::u32string_view(pair, 2)), 1};
   }
@@ -137,7 +145,7 @@ CellGlyph cluster_glyph(std::string_view cluster) {
   if (j >= cluster.size()) return single_glyph(first);
   if (is_sign_worthy(first)) return {replacement, 1};
   std::u32string points;
-  if (is_mark(first)) points.push_back(dotted_circle);
+  if (wants_base(first)) points.push_back(dotted_circle);
   points.push_back(first);
   while (j < cluster.size()) points.push_back(next_point(cluster, j, invalid));
   return {cluster_char(points), points_width(points)};

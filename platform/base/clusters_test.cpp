@@ -56,6 +56,7 @@ TEST(Clusters, TextsBecomeTheseCells) {
       {"emoji presentation selector", "\u2764\uFE0F.", 4, "\u2764\uFE0F>. ", ""},
       {"a wide character does not fit the last cell", "abcd日ef", 5, "abcd ", "日>ef "},
       {"a lone mark sits on a dotted circle", "\u0301x", 3, "\u25CC\u0301x ", ""},
+      {"a spacing mark that joins nothing stands alone", "\u1038\u1038\u0301x", 4, "\u1038\u1038\u0301x ", ""},
       {"bidi controls are signs", "a\u202Eb\u2066c\u200Fd", 8, "a\uFFFDb\uFFFDc\uFFFDd ", ""},
       {"controls, DEL, C1 and bad bytes are signs", "a\x01\x7f\xc2\x85\xff", 6, "a\u2401\u2421\uFFFD\uFFFD ",
        ""},
