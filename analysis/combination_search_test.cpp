@@ -7,10 +7,10 @@
 
 #include "analysis/rye_navy_rows_test.h"
 #include "food/food_entry.h"
+#include "food/section_rig.h"
 #include "screens/display.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
-#include "tests/support/section_rig.h"
 #include "tests/support/window_text.h"
 
 namespace analysis {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "food/section_rig.h"
 #include "platform/base/error.h"
 #include "screens/display.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
-#include "tests/support/section_rig.h"
 #include "tests/support/window_text.h"
 
 namespace food {
