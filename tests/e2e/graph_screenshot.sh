@@ -8,7 +8,6 @@
 source "$(dirname "$0")/xterm_lib.sh"
 
 out=${1:?usage: graph_screenshot.sh OUT_DIR [PROGRAM] [LOCALE]}
-bin=${2:-$(dirname "$0")/../../build-release/nutrimix}
 locale=${3:-C.UTF-8}
 pixels=(NUTRIMIX_PIXELS=0)
 shot=xterm-cells.png
@@ -17,19 +16,10 @@ if [ "${4:-}" = sixel ]; then
   pixels=()
   shot=xterm-sixel.png
 fi
-data=$(cd "$(dirname "$0")/../../data" && pwd)
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
-
-for tool in xwd xwdtopnm pnmtopng; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/deps.sh installs it)" >&2; exit 1; }
-done
-xterm_start_display || exit 1
-dir="$XT_DIR/run"
-mkdir -p "$dir" "$XT_DIR/png"
-cp -pr "$data"/. "$dir/"
-xterm_run "$dir" "$locale" env "${pixels[@]}" NUTRIMIX_GRAPH_DIR="$XT_DIR/png" "$bin"
+xterm_pictures_setup "$out" "${2:-$(dirname "$0")/../../build-release/nutrimix}"
+out=$XT_OUT
+mkdir -p "$XT_DIR/png"
+xterm_run "$XT_RUN" "$locale" env "${pixels[@]}" NUTRIMIX_GRAPH_DIR="$XT_DIR/png" "$XT_BIN"
 xterm_wait_for "Please enter your choice 1 through 6:"
 xterm_type 5
 xterm_wait_for "Enter Food 1:"

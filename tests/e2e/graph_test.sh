@@ -10,22 +10,8 @@ pngs=$E2E_DIR/pngs
 mkdir -p "$pngs"
 
 
-# Food entry: rye, navy beans, groups m and d left out.
-enter_foods() {
-  e2e_keys 5
-  e2e_wait_for "Enter Food 1:"
-  e2e_keys rye Enter
-  e2e_wait_for "Enter Food 2:"
-  e2e_keys nav Enter
-  e2e_wait_for "Exclude Grp1"
-  e2e_keys m Enter d Enter Enter
-  e2e_wait_for "Exclude Grp4"
-  e2e_keys Enter Enter Enter
-}
-
 e2e_restart "$dir" env NUTRIMIX_GRAPH_DIR="$pngs" "$NUTRIMIX_BIN"
-e2e_wait_for "Please enter your choice 1 through 6:"
-enter_foods
+e2e_graph_rye_navy m d
 e2e_wait_for "With:  tofu"
 e2e_expect_row 0 "9"
 e2e_expect_row 1 "                 Percent of Combination to Daily Requirement"
@@ -62,8 +48,7 @@ e2e_expect_modes_restored
 
 # --- no graphics adapter: run-time error 1702 reported, then the menu
 e2e_restart "$dir" env NUTRIMIX_GRAPHICS_ADAPTER=none "$NUTRIMIX_BIN"
-e2e_wait_for "Please enter your choice 1 through 6:"
-enter_foods
+e2e_graph_rye_navy m d
 e2e_wait_for "1702 No graphics adapter detected"
 e2e_keys Space
 e2e_wait_for "Please enter your choice 1 through 6:"

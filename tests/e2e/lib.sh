@@ -194,6 +194,26 @@ e2e_quit_from_menu() {
   e2e_expect_modes_restored
 }
 
+# e2e_graph_rye_navy [GROUP...]: from the menu, Graph Foods for rye and navy
+# beans with the groups given left out, up to the first graph page.
+e2e_graph_rye_navy() {
+  e2e_wait_for "Please enter your choice 1 through 6:"
+  e2e_keys 5
+  e2e_wait_for "Enter Food 1:"
+  e2e_keys rye Enter
+  e2e_wait_for "Enter Food 2:"
+  e2e_keys nav Enter
+  e2e_wait_for "Exclude Grp1"
+  local g n=0
+  for g in "$@"; do
+    e2e_keys "$g" Enter
+    n=$((n + 1))
+  done
+  for ((; n < 3; n++)); do e2e_keys Enter; done
+  e2e_wait_for "Exclude Grp4"
+  e2e_keys Enter Enter Enter
+}
+
 # From the menu: the Pantry, then 'info' (the first file of the list) in
 # the editor.
 e2e_edit_info() {

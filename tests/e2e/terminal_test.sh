@@ -74,15 +74,7 @@ e2e_screen | grep -q "HAVE A GREAT DAY" || fail "the exit screen is missing"
 e2e_restart "$dir" env NUTRIMIX_PIXELS=1 "$NUTRIMIX_BIN"
 e2e_wait_for "Please enter your choice 1 through 6:"
 title_before=$(tmux -L "$E2E_SOCKET" display-message -p '#{pane_title}')
-e2e_keys 5
-e2e_wait_for "Enter Food 1:"
-e2e_keys rye Enter
-e2e_wait_for "Enter Food 2:"
-e2e_keys nav Enter
-e2e_wait_for "Exclude Grp1"
-e2e_keys Enter Enter Enter
-e2e_wait_for "Exclude Grp4"
-e2e_keys Enter Enter Enter
+e2e_graph_rye_navy
 e2e_wait_for "RETURN KEY TO CONTINUE GRAPHS"
 sleep 0.3 # the query's answer, from tmux itself
 title=$(tmux -L "$E2E_SOCKET" display-message -p '#{pane_title}')

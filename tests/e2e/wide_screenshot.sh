@@ -7,23 +7,12 @@
 source "$(dirname "$0")/xterm_lib.sh"
 
 out=${1:?usage: wide_screenshot.sh OUT_DIR [PROGRAM]}
-bin=${2:-$(dirname "$0")/../../build-release/nutrimix}
-data=$(cd "$(dirname "$0")/../../data" && pwd)
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
-
-for tool in xwd xwdtopnm pnmtopng; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/deps.sh installs it)" >&2; exit 1; }
-done
-xterm_start_display || exit 1
-dir="$XT_DIR/run"
-mkdir -p "$dir"
-cp -pr "$data"/. "$dir/"
+xterm_pictures_setup "$out" "${2:-$(dirname "$0")/../../build-release/nutrimix}"
+out=$XT_OUT
 family=$'\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466'
 printf '20   \r\n日本語のレシピ|end\r\nemoji 🍅🥑 tomato\r\nfamily %s here\r\nflag 🇯🇵 here\r\ncafe\xcc\x81 with accent\r\n한국어 요리법\r\n' \
-  "$family" >"$dir/RECIPES"
-xterm_run "$dir" C.UTF-8 "$bin"
+  "$family" >"$XT_RUN/RECIPES"
+xterm_run "$XT_RUN" C.UTF-8 "$XT_BIN"
 xterm_wait_for "Please enter your choice 1 through 6:"
 xterm_type 4
 xterm_wait_for " DIRECTORY "

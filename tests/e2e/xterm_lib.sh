@@ -113,6 +113,24 @@ xterm_screenshot() {
   xwd -silent -id "$wid" | xwdtopnm 2>/dev/null | pnmtopng >"$1" 2>/dev/null
 }
 
+# xterm_pictures_setup OUT_DIR PROGRAM: for the scripts that take pictures.
+# Sets XT_OUT and XT_BIN (absolute) and XT_RUN, a fresh copy of data/ to run
+# in; checks the picture tools and starts the display.
+xterm_pictures_setup() {
+  local tool data
+  data=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data" && pwd)
+  mkdir -p "$1"
+  XT_OUT=$(cd "$1" && pwd)
+  XT_BIN=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+  for tool in xwd xwdtopnm pnmtopng; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/deps.sh installs it)" >&2; exit 1; }
+  done
+  xterm_start_display || exit 1
+  XT_RUN="$XT_DIR/run"
+  mkdir -p "$XT_RUN"
+  cp -pr "$data"/. "$XT_RUN/"
+}
+
 # Ends the xterm of the last xterm_run.
 xterm_stop() {
   [ -n "$XT_PID" ] && kill "$XT_PID" 2>/dev/null || true

@@ -76,14 +76,7 @@ step "NUTRIMIX_HOME, over XDG_DATA_HOME; a relative graph folder is the user's"
 mkdir -p "$E2E_DIR/home2" "$E2E_DIR/work/pics"
 start_in "$E2E_DIR/work" "$E2E_DIR/home2" NUTRIMIX_HOME="$E2E_DIR/mine/pantry" \
   XDG_DATA_HOME="$E2E_DIR/xdg" NUTRIMIX_GRAPH_DIR=pics "$prefix/bin/nutrimix"
-e2e_wait_for "Please enter your choice 1 through 6:"
-e2e_keys 5
-e2e_wait_for "Enter Food 1:"
-e2e_keys rye Enter
-e2e_wait_for "Enter Food 2:"
-e2e_keys nav Enter
-e2e_wait_for "Exclude Grp1"
-e2e_keys Enter Enter Enter Enter Enter Enter
+e2e_graph_rye_navy
 e2e_wait_for "With:  "
 for ((i = 0; i < 100; i++)); do [ -s "$E2E_DIR/work/pics/tuna_rye_navy_beans.png" ] && break; sleep 0.05; done
 [ -s "$E2E_DIR/work/pics/tuna_rye_navy_beans.png" ] || fail "the graph is not in pics/ of the start directory"
