@@ -681,7 +681,7 @@ std::optional<std::string> Console::read_line(std::size_t max_length) {
     // Keys already waiting are taken before the line is shown again.
     std::optional<Key> k = poll_key();
     if (!k) k = read_key();
-    if (!k) continue;  // Ctrl-Z means nothing inside a line
+    if (!k) continue;
     const std::string pasted = k->is_ext(key::paste) ? take_paste() : std::string();
     const LineOutcome outcome = edit_line(line, *k, pasted, max_length);
     if (outcome == LineOutcome::abandoned) return std::nullopt;
