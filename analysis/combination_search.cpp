@@ -4,17 +4,13 @@
 
 #include "analysis/result_lines.h"
 #include "food/food_table.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
+#include "screens/windows.h"
 
 namespace analysis {
 namespace {
 
-// The Determine Foods windows (made at start-up by the screens layer).
-constexpr int first_food_window = 4;
-constexpr int second_food_window = 5;
-constexpr int third_choices_window = 6;
-constexpr int results_window = 9;
-constexpr int second_choices_window = 15;
+namespace win = screens::win;
 
 constexpr int listing_pause_hundredths = 45;
 
@@ -30,9 +26,9 @@ SearchOutcome combination_search(platform::Console& con, std::string_view first_
                                  std::string_view second_name, const ExclusionTexts& exclusions) {
   const bool two_food_mode = first_name.empty();
 
-  con.bring_to_front(results_window);
+  con.bring_to_front(win::results);
   con.clear();
-  con.bring_to_front(first_food_window);
+  con.bring_to_front(win::first_food);
   con.clear();
 
   // The entry step has found the first food already; an empty name is the
@@ -45,15 +41,15 @@ SearchOutcome combination_search(platform::Console& con, std::string_view first_
   const ResultLine pair = pair_line(first, *second);
 
   if (two_food_mode) {
-    con.bring_to_front(first_food_window);
+    con.bring_to_front(win::first_food);
   } else {
-    con.bring_to_front(second_food_window);
+    con.bring_to_front(win::second_food);
     con.clear();
   }
   con.newline();
   con.write(line_text(LineKind::pair, pair));
 
-  con.bring_to_front(two_food_mode ? second_choices_window : third_choices_window);
+  con.bring_to_front(two_food_mode ? win::second_choices : win::third_choices);
   con.clear();
   con.newline();
 

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "food/food_entry.h"
-#include "screens/display.h"
 #include "analysis/rye_navy_rows_test.h"
+#include "food/food_entry.h"
+#include "food/section_rig.h"
+#include "screens/display.h"
+#include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
-#include "tests/support/section_rig.h"
 #include "tests/support/window_text.h"
 
 namespace analysis {
@@ -23,7 +24,6 @@ namespace win = screens::win;
 namespace key = platform::key;
 
 using Rig = testing_support::SectionRig;
-
 
 const ExclusionTexts meat_and_dairy = {"m", "d", "", "", "", ""};
 
@@ -132,34 +132,11 @@ TEST(CombinationSearch, WithoutASecondFoodOnlyTheFirstFoodLineIsWritten) {
 TEST(CombinationSearch, TwoFoodModeListsSecondFoodChoicesForTheSecondFoodAlone) {
   Rig r;
   EXPECT_EQ(combination_search(r.con, "", "milk", {}), SearchOutcome::finished);
-  // The blank first-food line has scrolled away under the pair line.
-  EXPECT_EQ(
-      r.rows(win::first_food),
-      std::vector<std::string>{" milk             d    7.0     161     122      34     3.5      0.1     0"});
   EXPECT_EQ(r.term.waits, std::vector<int>(24, 450));
-  // 18 rows: the first seven of the 24 have scrolled away.
-  EXPECT_EQ(r.rows(win::second_choices),
-            padded({" roquefort cheese d   11.0     265     635      58     6.0      0.1     0",
-                    " tofu             l   14.0     236     139      34     8.5      3.7     2",
-                    " navy beans       l   13.0     411     123      34    10.0       na     6",
-                    " white bean       l   13.0     317     122      34    10.0       na     6",
-                    " sunflower seeds  n   12.0     321     122      34     3.5      6.0     1",
-                    " brazil nuts      n   10.0     337     123      34     4.5      1.5     2",
-                    " rye              g   12.0     353     122      34     0.5       na     3",
-                    " spaghetti        g   11.0     311     124      34     5.5       na     1",
-                    " wheat germ       a   10.0     199     122      34     4.0       na     1",
-                    " wheat bran       g    8.9     183     123      34     4.5       na     4",
-                    " lima beans       s   12.5     237     123      34    12.5       na     4",
-                    " corn             s   11.5     272     123      34     3.5       na     4",
-                    " mushrooms        v   10.0     189     137      34     6.5       na     1",
-                    " cauliflower      v    9.8     193     137      34    11.5       na     2",
-                    " spinach          v    9.5     188     222      34     6.0       na     3",
-                    " turkey           m   29.0     342     185     112     5.0      0.9     0",
-                    " hamburger        m   24.0     416     192     109     5.0      0.1     0"},
-                   18));
-  // " Second Food " and the third choices are not shown.
-  EXPECT_NE(r.con.screen().row_text(4).find(" Second Food Choices "), std::string::npos);
-  EXPECT_EQ(r.con.screen().at(6, 1).ch, U'│');  // not the corner of " Second Food "
+  // The blank first-food line has scrolled away under the pair line; 18
+  // rows of choices, the first seven of the 24 scrolled away; " Second
+  // Food " and the third choices are not shown.
+  EXPECT_TRUE(testing_support::screen_matches(r.con.screen(), "two_food_mode_milk"));
 }
 
 TEST(CombinationSearch, KeysWhileTheListIsWritten) {

@@ -3,16 +3,14 @@
 #include <string_view>
 
 #include "food/food_entry.h"
-#include "platform/error.h"
-#include "platform/prompts.h"
+#include "platform/base/error.h"
+#include "screens/prompts.h"
+#include "screens/windows.h"
 
 namespace analysis {
 namespace {
 
-// The food entry windows (made at start-up by the screens layer).
-constexpr int entry_left_window = 7;
-constexpr int abbreviations_window = 11;
-constexpr int entry_right_window = 12;
+namespace win = screens::win;
 
 constexpr int field_col = 16;
 
@@ -38,10 +36,10 @@ bool read_exclusions(platform::Console& con, ExclusionTexts& into, std::size_t f
 }  // namespace
 
 std::optional<DetermineInput> determine_input(platform::Console& con) {
-  con.bring_to_front(abbreviations_window);
-  con.bring_to_front(entry_right_window);
+  con.bring_to_front(win::abbreviations);
+  con.bring_to_front(win::entry_right);
   con.clear();
-  con.bring_to_front(entry_left_window);
+  con.bring_to_front(win::entry_left);
   con.clear();
 
   DetermineInput in;
@@ -54,7 +52,7 @@ std::optional<DetermineInput> determine_input(platform::Console& con) {
   if (!first) return std::nullopt;
   in.first_name = first->name;
 
-  con.bring_to_front(entry_right_window);
+  con.bring_to_front(win::entry_right);
   con.move_to(0, 1);
   con.write("Enter Food 2:");
   con.move_to(0, field_col);
@@ -62,9 +60,9 @@ std::optional<DetermineInput> determine_input(platform::Console& con) {
   if (!second) return std::nullopt;
   in.second_name = second->name;
 
-  con.bring_to_front(entry_left_window);
+  con.bring_to_front(win::entry_left);
   if (!read_exclusions(con, in.exclusions, 0)) return std::nullopt;
-  con.bring_to_front(entry_right_window);
+  con.bring_to_front(win::entry_right);
   if (!read_exclusions(con, in.exclusions, 3)) return std::nullopt;
   return in;
 }
@@ -77,10 +75,10 @@ void run_determine_foods(platform::Console& con) {
       if (outcome == SearchOutcome::restart) continue;
     }
     con.newline();
-    con.write(platform::reenter_prompt);
-    const std::optional<platform::Key> k = platform::single_key(con);
+    con.write(screens::reenter_prompt);
+    const std::optional<platform::Key> k = screens::single_key(con);
     if (!k) throw platform::ReturnToMenu{};
-    platform::reenter_or_end(*k);
+    screens::reenter_or_end(*k);
   }
 }
 

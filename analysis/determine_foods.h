@@ -7,7 +7,7 @@
 #include <string>
 
 #include "analysis/combination_search.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace analysis {
 

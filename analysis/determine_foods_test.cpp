@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "analysis/rye_navy_rows_test.h"
 #include "food/abbreviations.h"
 #include "food/food_entry.h"
-#include "platform/error.h"
+#include "food/section_rig.h"
+#include "platform/base/error.h"
 #include "screens/display.h"
-#include "analysis/rye_navy_rows_test.h"
 #include "tests/support/scripted_terminal.h"
-#include "tests/support/section_rig.h"
 #include "tests/support/window_text.h"
 
 namespace analysis {
@@ -30,7 +30,6 @@ struct Rig : testing_support::SectionRig {
 
 const std::string prompt = "  SPACE BAR:RE-ENTER  ESC:END";
 const std::string six_empty_exclusions = "\n\n\n\n\n\n";
-
 
 TEST(DetermineInput, EightPromptsInTheTwoBoxesOverTheAbbreviationList) {
   Rig r;
@@ -71,7 +70,6 @@ TEST(DetermineInput, YieldsTheNamesAndTheLowerCasedExclusions) {
   EXPECT_EQ(in->exclusions, (ExclusionTexts{"m", "", " x", "dd", "l ", "n"}));
   EXPECT_EQ(r.con.current(), win::entry_right);
 }
-
 
 TEST(DetermineFoods, RyeAndNavyBeansWithoutMeatAndDairyThenThePromptUnderTheList) {
   Rig r;

@@ -5,8 +5,8 @@
 
 #include "errors/report.h"
 #include "food/food_entry.h"
-#include "platform/error.h"
-#include "platform/user_menu.h"
+#include "platform/base/error.h"
+#include "platform/editor/user_menu.h"
 #include "screens/config.h"
 #include "screens/display.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/sections.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace app {
 

@@ -8,13 +8,13 @@
 #include <iterator>
 
 #include "food/abbreviations.h"
-#include "platform/error.h"
-#include "platform/user_menu.h"
+#include "platform/base/error.h"
+#include "platform/editor/user_menu.h"
 #include "tests/support/heap_use.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/text_area.h"
+#include "tests/support/window_text.h"
 
 namespace {
 
@@ -23,37 +23,16 @@ using platform::ProgramEnd;
 using platform::RuntimeError;
 using testing_support::heap_in_use;
 using testing_support::rows_match;
+using testing_support::screen_matches;
 using testing_support::ScriptedTerminal;
 using testing_support::TempDir;
 namespace key = platform::key;
 
-const std::vector<std::string> menu_screen = {
-    "┌───────────────────────────────── PLATEWISE ──────────────────────────────────┐",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                               Version  5.0                                   │",
-    "│                                                                              │",
-    "│                           1. List Instructions                               │",
-    "│                           2. List Foods                                      │",
-    "│                           3. Determine Foods                                 │",
-    "│                           4. The Pantry                                      │",
-    "│                           5. Graph Foods                                     │",
-    "│                           6. Return to DOS                                   │",
-    "│                                                                              │",
-    "│                   Please enter your choice 1 through 6:                      │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "└──────────────────────────────────────────────────────────────────────────────┘",
-};
+// The menu's rows as main_menu.screen has them, for a part of the screen
+// or where the colours have changed.
+std::vector<std::string> menu_rows() {
+  return testing_support::text_area(testing_support::expected_screen("main_menu"), 0, 0, 25, 80);
+}
 
 // A working directory with the files of data/, a scripted terminal and a
 // console on it.
@@ -84,22 +63,11 @@ TEST(MainMenu, TheMenuScreenRowByRowWithTheCursorAfterThePrompt) {
   Rig r;
   r.run_until_waiting();
   const platform::Screen& s = r.con.screen();
-  EXPECT_TRUE(rows_match(s, 0, 0, menu_screen, true));
+  EXPECT_TRUE(screen_matches(s, "main_menu"));
   EXPECT_EQ(testing_support::cells_at(s, 15, 16, 42), "    Please enter your choice 1 through 6: ");
   EXPECT_EQ(s.cursor_row, 15);
   EXPECT_EQ(s.cursor_col, 58);
   EXPECT_EQ(r.term.last_shown, s);  // shown before the wait
-  // Box in the heading attribute inside the main window and its border.
-  auto attrs = [](const char* a, int n) {
-    std::string out;
-    for (int k = 0; k < n; ++k) out += a;
-    return out;
-  };
-  EXPECT_EQ(s.row_attrs(0), attrs("1b", 80));
-  EXPECT_EQ(s.row_attrs(3), "1b" + attrs("1e", 78) + "1b");
-  for (int row : {4, 15, 20})
-    EXPECT_EQ(s.row_attrs(row), "1b" + attrs("1e", 15) + attrs("70", 47) + attrs("1e", 16) + "1b");
-  EXPECT_EQ(s.row_attrs(21), "1b" + attrs("1e", 78) + "1b");
 }
 
 TEST(MainMenu, TheChosenKeyIsNotEchoed) {
@@ -110,7 +78,7 @@ TEST(MainMenu, TheChosenKeyIsNotEchoed) {
   sections[1] = [&](platform::Console& con) { seen = con.screen(); };
   r.term.type("2");
   app::menu_pass(r.con, sections);
-  EXPECT_TRUE(rows_match(seen, 0, 0, menu_screen, true));
+  EXPECT_TRUE(screen_matches(seen, "main_menu"));
 }
 
 TEST(MainMenu, AnyOtherKeyShowsTheTwoLineMessageAndCtrlZRedrawsAtOnce) {
@@ -145,7 +113,7 @@ TEST(MainMenu, AnyOtherKeyShowsTheTwoLineMessageAndCtrlZRedrawsAtOnce) {
                              {"Please enter a number from 1 to 6", "Press the SPACE BAR to continue"}, true));
       EXPECT_EQ(r.con.screen().cursor_row, 18);
       EXPECT_EQ(r.con.screen().cursor_col, 16 + 31);
-      EXPECT_TRUE(rows_match(r.con.screen(), 15, 0, {menu_screen[15]}, true));  // no echo of the key
+      EXPECT_TRUE(rows_match(r.con.screen(), 15, 0, {menu_rows()[15]}, true));  // no echo of the key
       r.term.key(Key::chr(key::ctrl_z));  // any key at the message, Ctrl-Z too
     }
     app::menu_pass(r.con, sections);
@@ -153,7 +121,7 @@ TEST(MainMenu, AnyOtherKeyShowsTheTwoLineMessageAndCtrlZRedrawsAtOnce) {
     EXPECT_EQ(called, 0);
     // The next pass draws the menu in a clean box.
     EXPECT_THROW(app::menu_pass(r.con, sections), testing_support::ScriptExhausted);
-    EXPECT_TRUE(rows_match(r.con.screen(), 0, 0, menu_screen, true));
+    EXPECT_TRUE(screen_matches(r.con.screen(), "main_menu"));
   }
 }
 
@@ -173,7 +141,7 @@ TEST(MainMenu, ChoicesOneToFiveRunTheirSectionAndComeBack) {
       "2\x1b"
       "3\x1b\x1b");
   q.run_until_waiting();
-  EXPECT_TRUE(rows_match(q.con.screen(), 0, 0, menu_screen, true));
+  EXPECT_TRUE(screen_matches(q.con.screen(), "main_menu"));
 }
 
 TEST(MainMenu, ChoiceOneEndsByTheColourPageRunningTheStartUpAgain) {
@@ -184,7 +152,7 @@ TEST(MainMenu, ChoiceOneEndsByTheColourPageRunningTheStartUpAgain) {
   std::ifstream in(r.dir.path() / "colorcfg.dat", std::ios::binary);
   std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(saved, "30\r\n28\r\n112\r\n");
-  EXPECT_TRUE(rows_match(r.con.screen(), 0, 0, menu_screen, true));
+  EXPECT_TRUE(rows_match(r.con.screen(), 0, 0, menu_rows(), true));
   EXPECT_EQ(r.con.screen().at(0, 0).attr, 0x1c);  // the menu in the new border colour
   EXPECT_EQ(r.con.info(13).spec.frame_attr, 28);
   EXPECT_EQ(platform::editor_user_menu().count(), 8);
@@ -210,7 +178,7 @@ TEST(MainMenu, ChoiceOneEndsByTheColourPageRunningTheStartUpAgain) {
   Rig e;
   e.term.type("1e");  // 'e' at the first page prompt: back to the menu
   e.run_until_waiting();
-  EXPECT_TRUE(rows_match(e.con.screen(), 0, 0, menu_screen, true));
+  EXPECT_TRUE(screen_matches(e.con.screen(), "main_menu"));
 }
 
 TEST(ExitScreen, FarewellLinesOnTheClearedMainWindowCursorAt21_77StatusZero) {
@@ -220,13 +188,8 @@ TEST(ExitScreen, FarewellLinesOnTheClearedMainWindowCursorAt21_77StatusZero) {
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(end.notice, "");
   const platform::Screen& s = r.con.screen();
-  std::vector<std::string> want(23, "");
-  want[10] = std::string(29, ' ') + "HAVE A GREAT DAY!";
-  want[12] = std::string(31, ' ') + " BON APPETIT";
-  want[17] = std::string(11, ' ') + "Enter 'cls' (clearscreen) below to get back to normal";
-  EXPECT_EQ(testing_support::text_area(s, 1, 1, 23, 78), want);
-  EXPECT_TRUE(rows_match(s, 0, 0, {menu_screen[0], menu_screen[1]}, true));  // frame and title stay
-  EXPECT_EQ(s.at(6, 40).attr, 0x1E);                                         // the box is gone
+  // The frame and title stay, the box is gone.
+  EXPECT_TRUE(screen_matches(s, "farewell"));
   EXPECT_EQ(s.cursor_row, 22);
   EXPECT_EQ(s.cursor_col, 78);
   EXPECT_EQ(r.term.last_shown, s);  // on the terminal before the end
@@ -237,7 +200,7 @@ TEST(Program, CtrlCAtTheMenuEndsWithStatusZero) {
   r.term.key(Key::chr(key::ctrl_c));
   ProgramEnd end = r.run();
   EXPECT_EQ(end.status, 0);
-  EXPECT_TRUE(rows_match(r.con.screen(), 0, 0, menu_screen, true));  // left as it was
+  EXPECT_TRUE(screen_matches(r.con.screen(), "main_menu"));  // left as it was
 }
 
 TEST(StartUp, AbbreviationBackgroundInWindow11AndTheEditorLabels) {
@@ -472,7 +435,7 @@ TEST(MenuLoop, ARunTimeErrorInASectionIsReportedThenTheMenuIsDrawnAfresh) {
   ASSERT_GE(r.term.shown.size(), 2u);
   const platform::Screen& report = r.term.shown[r.term.shown.size() - 2];
   EXPECT_EQ(testing_support::row_at(report, 7, 3, 73), "7002 File not found");
-  EXPECT_TRUE(rows_match(r.con.screen(), 0, 0, menu_screen, true));
+  EXPECT_TRUE(screen_matches(r.con.screen(), "main_menu"));
   EXPECT_FALSE(r.con.exists(26));
 }
 
@@ -489,7 +452,7 @@ TEST(MenuLoop, TheEchoErrorHandlerIsTheFacilityReport) {
         shown || testing_support::row_at(s, 12, 11, 58) == " 161 Log file echo failed and was switched off";
   EXPECT_TRUE(shown);
   EXPECT_FALSE(r.con.log_echo());
-  EXPECT_TRUE(rows_match(r.con.screen(), 0, 0, menu_screen, true));
+  EXPECT_TRUE(screen_matches(r.con.screen(), "main_menu"));
 }
 
 int window_count(const platform::Console& con) {
@@ -531,7 +494,7 @@ TEST(MenuLoop, AThousandPassesThroughSectionsLeaveNothingBehind) {
   // Less than a few bytes a pass would show over 950 passes.
   EXPECT_LT(static_cast<long>(heap_late) - static_cast<long>(heap_early), 16 * 1024L)
       << "early " << heap_early << " late " << heap_late;
-  EXPECT_TRUE(rows_match(r.con.screen(), 0, 0, menu_screen, true));
+  EXPECT_TRUE(screen_matches(r.con.screen(), "main_menu"));
 }
 
 TEST(MenuLoop, AThousandPassesThroughTheProgramsOwnSectionsLeaveTheHeapFlat) {
@@ -555,7 +518,7 @@ TEST(MenuLoop, AThousandPassesThroughTheProgramsOwnSectionsLeaveTheHeapFlat) {
     for (int k = 0; k < 10; ++k) r.term.type(round);
     r.run_until_waiting();
     // At the menu: the script kept in step with the screens.
-    EXPECT_TRUE(rows_match(r.con.screen(), 0, 0, menu_screen, true));
+    EXPECT_TRUE(screen_matches(r.con.screen(), "main_menu"));
     std::vector<int>().swap(r.term.waits);  // the scripted terminal's own log
     return heap_in_use();
   };

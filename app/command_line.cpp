@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/build_info.h"
-#include "platform/files.h"
+#include "platform/os/system.h"
 
 namespace app {
 

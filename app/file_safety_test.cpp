@@ -14,12 +14,12 @@
 #include "pantry/find_patterns.h"
 #include "pantry/store.h"
 #include "pantry/test_rig.h"
+#include "platform/choosers/file_selector.h"
 #include "platform/editor/editor.h"
 #include "platform/editor/recovery.h"
-#include "platform/file_selector.h"
-#include "platform/file_write.h"
-#include "platform/files.h"
 #include "platform/graphics/png.h"
+#include "platform/os/file_write.h"
+#include "platform/os/files.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/temp_dir.h"
 
@@ -140,7 +140,10 @@ TEST(FileSafety, EveryWriterFailingAtEveryStepKeepsTheOldFileAndSaysSo) {
          con.make_window({14, 0x1E, 0x1F, " DIRECTORY ", 4, 9, 17, 62});
          term.type("diet\r");
          platform::FileSelection list;
+         list.window = 14;
+         list.pattern = "*.";
          list.allow_new = true;
+         list.new_file_content = "20   \r\n";
          return told_by([&] { platform::select_file(con, list); });
        }},
       {"recovery on a signal", ".info.recover", "kept earlier",

@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "app/build_info.h"
-#include "platform/error.h"
-#include "platform/file_write.h"
-#include "platform/files.h"
+#include "platform/base/error.h"
+#include "platform/os/file_write.h"
+#include "platform/os/files.h"
 
 namespace app {
 

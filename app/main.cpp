@@ -9,9 +9,9 @@
 #include "app/app.h"
 #include "app/command_line.h"
 #include "app/home.h"
-#include "platform/console.h"
-#include "platform/curses_terminal.h"
-#include "platform/error.h"
+#include "platform/base/error.h"
+#include "platform/console/console.h"
+#include "platform/terminal/curses_terminal.h"
 
 namespace {
 

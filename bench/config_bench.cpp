@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/os/files.h"
 #include "screens/config.h"
 #include "tests/support/temp_dir.h"
 

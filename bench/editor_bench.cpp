@@ -38,9 +38,9 @@
 #include <vector>
 
 #include "pantry/store.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/editor/editor.h"
-#include "platform/files.h"
+#include "platform/os/files.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/editor/editor.h"
 #include "platform/editor/recovery.h"
-#include "platform/file_write.h"
+#include "platform/os/file_write.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/curses_terminal.h"
+#include "platform/console/console.h"
+#include "platform/terminal/curses_terminal.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {

@@ -4,21 +4,19 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/files.h"
+#include "platform/base/error.h"
+#include "platform/os/files.h"
+#include "screens/windows.h"
 
 namespace errors {
 
 namespace {
 
 constexpr const char* message_file = "ERRMSG.ERR";
-constexpr int report_window = 26;
-constexpr int utility_window = 25;
-// Used only when a facility report comes while another report already
-// holds window 26 (the echo can fail under the full report).
-constexpr int nested_window = 124;
+namespace win = screens::win;
 
 // The line of the entry for `digits`: it begins with them and the next
 // character is not a digit, so that 70 does not take the line of 7002.
@@ -151,25 +149,25 @@ void error_report(platform::Console& con, int number) {
   if (number == 0) throw platform::ProgramEnd{0, {}};
   as_report([&] {
     con.clear();
-    make_error_window(con, report_window, 4, 2, 19, 75);
+    make_error_window(con, win::error, 4, 2, 19, 75);
     run_cleanups();
     full_form(con, lookup_message(message_file, number).text);
     if (!con.read_key()) {
       // Ctrl-Z: the short form, which needs no file.
-      con.remove(report_window, true);
-      make_error_window(con, report_window, 4, 2, 19, 75);
+      con.remove(win::error, true);
+      make_error_window(con, win::error, 4, 2, 19, 75);
       short_form(con, number);
       con.read_key();
     }
-    con.remove(report_window, true);
-    con.remove(utility_window, true);
+    con.remove(win::error, true);
+    con.remove(win::utility, true);
   });
 }
 
 void facility_error_report(platform::Console& con, int number) {
   as_report([&] {
     const int previous = con.current();
-    const int window = con.exists(report_window) ? nested_window : report_window;
+    const int window = con.exists(win::error) ? win::nested_error : win::error;
     make_error_window(con, window, 10, 10, 8, 60);
     run_cleanups();
     const std::string message = lookup_message(message_file, number).text;
@@ -180,7 +178,7 @@ void facility_error_report(platform::Console& con, int number) {
     con.write("  Press the Space Bar or Esc to Continue");
     con.read_key();
     con.remove(window, true);
-    con.remove(utility_window, true);
+    con.remove(win::utility, true);
     // The facility carries on where it was writing.
     if (previous != 0 && con.exists(previous)) con.select(previous);
   });
@@ -200,14 +198,14 @@ bool guarded_run(platform::Console& con, const std::function<void()>& fn) {
   return false;
 }
 
-int add_report_cleanup(std::function<void()> fn) {
+ReportCleanup::ReportCleanup(std::function<void()> fn) {
   static int next_id = 0;
-  cleanups().emplace(++next_id, std::move(fn));
-  return next_id;
+  id_ = ++next_id;
+  cleanups().emplace(id_, std::move(fn));
 }
 
-void remove_report_cleanup(int id) {
-  cleanups().erase(id);
+ReportCleanup::~ReportCleanup() {
+  cleanups().erase(id_);
 }
 
 }  // namespace errors

@@ -5,9 +5,8 @@
 
 #include <functional>
 #include <string>
-#include <utility>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace errors {
 
@@ -32,16 +31,14 @@ void facility_error_report(platform::Console& con, int number);
 // program (ProgramEnd with the low byte of its number and a notice).
 bool guarded_run(platform::Console& con, const std::function<void()>& fn);
 
-// Both reports call these first: the Find Patterns output file closes
-// itself through one of them. Returns an id for remove_report_cleanup.
-int add_report_cleanup(std::function<void()> fn);
-void remove_report_cleanup(int id);
-
-// A report cleanup for as long as the object lives, however the scope ends.
-class ReportCleanup {
+// Both reports first run the cleanups, in the order they were added: the
+// Find Patterns output file closes itself through one. A cleanup holds for
+// as long as its object lives, however the scope ends; a temporary one
+// would be gone at once, hence [[nodiscard]].
+class [[nodiscard]] ReportCleanup {
  public:
-  explicit ReportCleanup(std::function<void()> fn) : id_(add_report_cleanup(std::move(fn))) {}
-  ~ReportCleanup() { remove_report_cleanup(id_); }
+  [[nodiscard]] explicit ReportCleanup(std::function<void()> fn);
+  ~ReportCleanup();
   ReportCleanup(const ReportCleanup&) = delete;
   ReportCleanup& operator=(const ReportCleanup&) = delete;
 

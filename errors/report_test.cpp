@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
+#include "platform/base/error.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/text_area.h"
+#include "tests/support/window_text.h"
 
 namespace {
 
@@ -178,25 +178,7 @@ TEST(ErrorReport, CtrlZGivesTheShortFormInAFreshWindow) {
   r.term.key(Key::chr(key::ctrl_z));
   platform::Screen s = report_screen(r, 7002);
   // The 73-character line fills the row, so the cursor wraps before its line end.
-  EXPECT_EQ(report_area(s), (std::vector<std::string>{
-                                "",
-                                "Sorry; the error",
-                                "7002 :",
-                                "     has occured in your program.",
-                                "Make sure you are in the right directory",
-                                "Make sure you have graphics drivers and files in correct directory",
-                                "",
-                                "If you just get an error number here and no message,",
-                                "you get more information when you have the file 'Errmsg.err' in",
-                                "the same directory you run the program in, with the current",
-                                "directory set to it -- or put errmsg.err (or the driver) in the directory",
-                                "",
-                                "or on the disk which is used by the program.",
-                                "",
-                                "Make corrections and continue or rerun program",
-                                "",
-                                "Press the Space Bar to Continue",
-                            }));
+  EXPECT_TRUE(testing_support::screen_matches(s, "error_report_short"));
   EXPECT_EQ(testing_support::cells_at(s, 7, 3, 7), "7002 : ");
 
   for (const char* second : {" ", "\x1a"}) {  // a key, or Ctrl-Z again: both end the report

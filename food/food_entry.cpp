@@ -1,15 +1,12 @@
 #include "food/food_entry.h"
 
 #include "food/abbreviations.h"
-#include "platform/format.h"
+#include "platform/base/format.h"
+#include "screens/windows.h"
 
 namespace food {
-namespace {
-constexpr int abbreviation_window = 11;
-}  // namespace
-
 void draw_abbreviation_background(platform::Console& con) {
-  con.select(abbreviation_window);
+  con.select(screens::win::abbreviations);
   con.move_to(6, 0);
   con.write(abbreviation_instruction);
   con.newline();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "food/food_table.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace food {
 

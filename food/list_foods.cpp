@@ -7,13 +7,12 @@
 #include "food/food_entry.h"
 #include "food/food_table.h"
 #include "food/list_row.h"
-#include "platform/error.h"
-#include "platform/prompts.h"
+#include "platform/base/error.h"
+#include "screens/prompts.h"
+#include "screens/windows.h"
 
 namespace food {
 namespace {
-
-constexpr int list_window = 2;
 
 // Empty texts are the empty lines of the page.
 constexpr std::string_view description[] = {
@@ -43,7 +42,7 @@ constexpr std::string_view end_prompt = "  PRESS 'e' to END; PRESS SPACE BAR TO 
 void one_pass(platform::Console& con) {
   // Brought to the front, not only selected: its frame title is the
   // column heading of the list.
-  con.bring_to_front(list_window);
+  con.bring_to_front(screens::win::list_foods);
   con.clear();
   con.newline();
   con.move_to(2, 0);
@@ -60,10 +59,10 @@ void one_pass(platform::Console& con) {
   for (const FoodRecord& r : foods_in_group(*group)) con.write(list_row(r));
   con.newline();
   con.write(end_prompt);
-  const std::optional<platform::Key> k = platform::single_key(con);
+  const std::optional<platform::Key> k = screens::single_key(con);
   con.clear();
   if (!k) throw platform::ReturnToMenu{};
-  platform::end_or_continue(*k);
+  screens::end_or_continue(*k);
 }
 
 }  // namespace

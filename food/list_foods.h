@@ -2,7 +2,7 @@
 // over until the user goes back to the main menu.
 #pragma once
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace food {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
+#include "food/section_rig.h"
+#include "platform/base/error.h"
 #include "screens/display.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
-#include "tests/support/section_rig.h"
 #include "tests/support/window_text.h"
 
 namespace food {
@@ -32,40 +32,17 @@ struct Rig : testing_support::SectionRig {
   }
 };
 
-const std::vector<std::string> description_page = {
-    "",
-    "",
-    "                         SCREEN DESCRIPTION:",
-    "     The screen displays food amounts which correspond to the grams,",
-    "     calories, and milligrams in Section 3 and 5.  These amounts represent",
-    "     an average serving.  The screen shows USABLE grams of protein in",
-    "     the portion.  Usable protein is different from the protein we see",
-    "     on food labels which may not all be used by the body. Food Groups are:",
-    "     m=meat,eggs  v=vegetables  g=grain  d=dairy  l=legume  n=nuts,seeds",
-    "     s=starchy vegetables (high carbohydrate)  a=nutritional additives.",
-    "",
-    "     We generally show fresh and unprocessed foods unless otherwise",
-    "     specified.  This allows you to control what is added e.g. salt.",
-    "",
-    "     PRESS 'Esc' TO RETURN TO THE MAIN MENU.",
-    "",
-    "     To print the table press 'Alt-P' and return after pressing the",
-    "     next key below.  Press 'Alt-P' and return again to turn printing off.",
-    "",
-    "",
-    "     ENTER ONE FOOD GROUP TO LIST (m, v, g, d, l, n, s, a):",
-    "",
-    "",
-};
+// Window 2's rows as list_foods_description.screen shows them.
+std::vector<std::string> description_page(const platform::Console& con) {
+  return window_text(testing_support::expected_screen("list_foods_description"), con.info(win::list_foods));
+}
 
 TEST(ListFoods, DescriptionPageUnderTheColumnHeadingAndEscBackToTheMenu) {
   Rig r;
   r.term.type("\x1b");
   ASSERT_TRUE(r.run());
-  EXPECT_EQ(window_text(r.con, win::list_foods), description_page);
   // The frame title is the heading of the list columns, so window 2 is in front.
-  EXPECT_EQ(testing_support::cells_at(r.con.screen(), 0, 1, 78),
-            " Food                Description and Amounts                  Group   Grams   ");
+  EXPECT_TRUE(testing_support::screen_matches(r.con.screen(), "list_foods_description"));
   // The group is read right after the prompt on row 20.
   EXPECT_EQ(r.con.cursor_row(), 20);
   EXPECT_EQ(r.con.cursor_col(), 61);
@@ -167,7 +144,7 @@ TEST(ListFoods, EndKeyEndsTheSectionAnyOtherStartsAnotherPass) {
     if (!c.ends) r.term.type("\x1b");  // at the group prompt of the next pass
     ASSERT_TRUE(r.run());
     EXPECT_FALSE(r.term.keys_left());
-    EXPECT_EQ(window_text(r.con, win::list_foods), c.ends ? padded({}, text_rows) : description_page);
+    EXPECT_EQ(window_text(r.con, win::list_foods), c.ends ? padded({}, text_rows) : description_page(r.con));
   }
 }
 

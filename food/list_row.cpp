@@ -1,6 +1,6 @@
 #include "food/list_row.h"
 
-#include "platform/format.h"
+#include "platform/base/format.h"
 
 namespace food {
 

@@ -10,9 +10,10 @@
 #include "food/food_entry.h"
 #include "food/food_table.h"
 #include "graphs/graph_page.h"
-#include "platform/error.h"
-#include "platform/format.h"
-#include "platform/prompts.h"
+#include "platform/base/error.h"
+#include "platform/base/format.h"
+#include "screens/prompts.h"
+#include "screens/windows.h"
 
 namespace graphs {
 
@@ -21,20 +22,19 @@ namespace {
 namespace gfx = platform::graphics;
 using platform::Console;
 
-// The food entry window set.
-constexpr int entry_left = 7, entry_cover = 8, abbreviations = 11, entry_right = 12;
+namespace win = screens::win;
 
 using Entry = analysis::DetermineInput;
 
 // The same entry as Determine Foods, on a freshly drawn abbreviation list;
 // afterwards the entry windows go plain for the graphics page.
 std::optional<Entry> read_entry(Console& con) {
-  con.bring_to_front(abbreviations);
+  con.bring_to_front(win::abbreviations);
   con.clear();
   food::draw_abbreviation_background(con);
   std::optional<Entry> e = analysis::determine_input(con);
   if (!e) return std::nullopt;
-  for (int w : {entry_cover, entry_left, entry_right}) {
+  for (int w : {win::entry_cover, win::entry_left, win::entry_right}) {
     con.bring_to_front(w);
     con.set_attr(w, 7);
     con.clear();
@@ -99,10 +99,10 @@ void run_graph_foods(Console& con, const gfx::Settings& settings) {
   for (;;) {
     if (graph_pass(con, settings) == Outcome::restart) continue;
     con.newline();
-    con.write(platform::reenter_prompt);
+    con.write(screens::reenter_prompt);
     std::optional<platform::Key> k = con.read_key();
     if (!k) throw platform::ReturnToMenu{};
-    platform::reenter_or_end(*k);
+    screens::reenter_or_end(*k);
   }
 }
 

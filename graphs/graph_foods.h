@@ -3,7 +3,7 @@
 // mode, and the re-enter prompt follows.
 #pragma once
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
 
 namespace graphs {

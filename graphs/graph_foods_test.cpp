@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/prompts.h"
+#include "platform/base/error.h"
+#include "screens/prompts.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/temp_dir.h"
@@ -118,7 +118,7 @@ TEST(GraphFoods, TheAdapterNumberShowsOnTheFirstPageOnlyAndCapitalEEnds) {
             "        RIce_Brown  RICe_converted   RYE   SPAghetti   WHeat_Bran WHOle_wheat");
   EXPECT_EQ(row_at(after, 2, 0), "");
   // Esc at Food 1 puts the prompt in the left box, on the row below.
-  EXPECT_EQ(cells_at(r.term.at_key.back(), 2, 2, 29), std::string(platform::reenter_prompt));
+  EXPECT_EQ(cells_at(r.term.at_key.back(), 2, 2, 29), std::string(screens::reenter_prompt));
 }
 
 TEST(GraphFoods, ExcludedGroupsGetNoPagesAndTheTextScreenComesBack) {
@@ -138,7 +138,7 @@ TEST(GraphFoods, ExcludedGroupsGetNoPagesAndTheTextScreenComesBack) {
   // Windows 8, 7 and 12 were cleared in attribute 7, which covers the
   // whole screen; after the graphs only the prompt is added, in window 12.
   Screen want;
-  for (int k = 0; k < 29; ++k) want.at(2, 41 + k).ch = static_cast<char32_t>(platform::reenter_prompt[k]);
+  for (int k = 0; k < 29; ++k) want.at(2, 41 + k).ch = static_cast<char32_t>(screens::reenter_prompt[k]);
   want.cursor_row = 2;
   want.cursor_col = 41 + 29;
   EXPECT_EQ(r.term.at_key.back(), want) << r.term.at_key.back().text();
@@ -187,7 +187,7 @@ TEST(GraphFoods, EscAtAnEntryLineGivesThePromptInItsWindow) {
   EXPECT_EQ(cells_at(prompt, 1, 18, 4), "tuna");
   const std::string grp5 = " Exclude Grp5 (m,d,l,g,v,s,a,n): ";
   EXPECT_EQ(cells_at(prompt, 3, 41, static_cast<int>(grp5.size())), grp5);
-  EXPECT_EQ(cells_at(prompt, 4, 41, 29), std::string(platform::reenter_prompt));
+  EXPECT_EQ(cells_at(prompt, 4, 41, 29), std::string(screens::reenter_prompt));
   // Space starts again with both boxes cleared.
   const Screen& again = shots[shots.size() - 2];
   EXPECT_EQ(cells_at(again, 1, 3, 13), "Enter Food 1:");
@@ -218,7 +218,7 @@ TEST(GraphFoods, AnUnknownFoodEndsTheEntryWhereItWasTyped) {
     r.term.type(k.keys).key(testing_support::esc());
     r.run();
     const Screen& s = r.term.at_key.back();
-    EXPECT_EQ(cells_at(s, k.row, k.col, 29), std::string(platform::reenter_prompt)) << k.keys;
+    EXPECT_EQ(cells_at(s, k.row, k.col, 29), std::string(screens::reenter_prompt)) << k.keys;
     EXPECT_EQ(row_at(s, 1, k.col + 16, 21), k.typed) << k.keys;
     if (k.col == 2) {
       EXPECT_EQ(row_at(s, 1, 41), "") << "Food 2 is never asked";
@@ -235,7 +235,7 @@ TEST(GraphFoods, AnEmptyFood2StartsNoGraphics) {
     for (const platform::Cell& c : s.cells) ASSERT_FALSE(c.bright_bg) << s.text();
   // Window 12, cleared in attribute 7, holds the prompt on its second row.
   const Screen& s = r.term.at_key.back();
-  EXPECT_EQ(cells_at(s, 2, 41, 29), std::string(platform::reenter_prompt));
+  EXPECT_EQ(cells_at(s, 2, 41, 29), std::string(screens::reenter_prompt));
   EXPECT_EQ(s.at(2, 41).attr, 7);
   EXPECT_EQ(row_at(s, 1), "");
 }

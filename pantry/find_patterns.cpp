@@ -8,14 +8,15 @@
 #include <string>
 
 #include "errors/report.h"
-#include "platform/file_write.h"
-#include "platform/files.h"
+#include "platform/os/file_write.h"
+#include "platform/os/files.h"
+#include "screens/windows.h"
 
 namespace pantry {
 
 namespace {
 
-constexpr int utility_window = 25;
+namespace win = screens::win;
 
 // A line that is a whole number of 0 or more; nothing otherwise (Esc, not
 // a number, or a negative count, for which the rule has no sound meaning).
@@ -40,8 +41,8 @@ void refuse_read_only(const platform::File& old) {
 }  // namespace
 
 void find_patterns(platform::Console& con, const platform::UserMenuRequest& req) {
-  con.make_window({utility_window, 7, 7, "", 10, 10, 8, 60});
-  auto give_up = [&] { con.remove(utility_window); };
+  con.make_window({win::utility, 7, 7, "", 10, 10, 8, 60});
+  auto give_up = [&] { con.remove(win::utility); };
   con.write("Enter the key phrase to find patterns for: ");
   con.newline();
   std::optional<std::string> phrase = con.read_line();
@@ -95,7 +96,7 @@ void find_patterns(platform::Console& con, const platform::UserMenuRequest& req)
   con.newline();
   con.write("Press the Space Bar to Continue");
   con.read_key();
-  con.remove(utility_window);
+  con.remove(win::utility);
 }
 
 }  // namespace pantry

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/user_menu.h"
+#include "platform/console/console.h"
+#include "platform/editor/user_menu.h"
 
 namespace pantry {
 

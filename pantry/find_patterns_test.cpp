@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pantry/test_rig.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/screen_expect.h"
 

@@ -1,10 +1,8 @@
 #include "pantry/hook.h"
 
-namespace pantry {
+#include "screens/windows.h"
 
-namespace {
-constexpr int utility_window = 25;  // the utilities' message window
-}  // namespace
+namespace pantry {
 
 MenuActions menu_actions(const std::array<MenuActionFn, platform::UserMenu::entries>& fns) {
   MenuActions actions;
@@ -20,7 +18,7 @@ platform::UserMenuAnswer answer_user_menu(platform::Console& con, const MenuActi
   if (request.entry < 1 || request.entry > platform::UserMenu::entries) return no_change;
   if (const auto& action = actions[static_cast<std::size_t>(request.entry - 1)]) action(con, request);
   // An action that gave up on the way may have left its window.
-  con.remove(utility_window, true);
+  con.remove(screens::win::utility, true);
   return no_change;
 }
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <functional>
 
-#include "platform/console.h"
-#include "platform/user_menu.h"
+#include "platform/console/console.h"
+#include "platform/editor/user_menu.h"
 
 namespace pantry {
 

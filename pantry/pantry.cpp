@@ -4,19 +4,19 @@
 
 #include "errors/report.h"
 #include "pantry/store.h"
+#include "platform/base/error.h"
+#include "platform/base/utf8.h"
+#include "platform/choosers/file_selector.h"
 #include "platform/editor/editor.h"
 #include "platform/editor/recovery_offer.h"
-#include "platform/error.h"
-#include "platform/file_selector.h"
-#include "platform/files.h"
-#include "platform/visible_text.h"
+#include "platform/os/files.h"
+#include "screens/windows.h"
 
 namespace pantry {
 
 namespace {
 
-// The windows of the Pantry window sets.
-constexpr int pantry_window = 13, directory_window = 14, text_window = 20;
+namespace win = screens::win;
 
 // The full name as the file list's caller sees it: with its directory, as
 // names were on the old system, so that a keyword in the directory counts.
@@ -32,7 +32,7 @@ int heading_window(std::string_view full_name) {
   std::vector<std::string> chars;
   for (std::size_t i = 0; i < full_name.size();) {
     std::size_t j = i;
-    platform::decode_char(full_name, j);
+    platform::decode_utf8(full_name, j);
     std::string c(full_name.substr(i, j - i));
     if (c.size() == 1 && c[0] >= 'a' && c[0] <= 'z') c[0] = static_cast<char>(c[0] - 'a' + 'A');
     chars.push_back(c);
@@ -45,11 +45,11 @@ int heading_window(std::string_view full_name) {
     return t.find(keyword) != std::string::npos;
   };
   // In this order; the first rule that holds decides.
-  if (n > 8 && tail_has(9, "RECIPE")) return 16;
+  if (n > 8 && tail_has(9, "RECIPE")) return win::heading_recipe;
   if (n < 4) return 0;
-  if (n > 8 && tail_has(9, "RECORD")) return 17;
-  if (n > 7 && tail_has(8, "COMBO")) return 18;
-  if (n > 7 && tail_has(8, "EXTRA")) return 19;
+  if (n > 8 && tail_has(9, "RECORD")) return win::heading_record;
+  if (n > 7 && tail_has(8, "COMBO")) return win::heading_combo;
+  if (n > 7 && tail_has(8, "EXTRA")) return win::heading_extra;
   return 0;
 }
 
@@ -69,16 +69,17 @@ void leave_out_position_line(const std::string& name, std::string& text) {
 }
 
 void pantry_pass(platform::Console& con, const MenuActions& actions, std::string& last) {
-  con.bring_to_front(pantry_window);
+  con.bring_to_front(win::pantry);
   con.clear();
   con.newline();
-  con.bring_to_front(directory_window);
+  con.bring_to_front(win::directory);
   con.clear();
   platform::FileSelection list;
-  list.window = directory_window;
+  list.window = win::directory;
   list.directory = "";
-  list.pattern = "*.";
+  list.pattern = std::string(file_pattern);
   list.allow_new = true;
+  list.new_file_content = std::string(new_file_text);
   list.initial = last;
   auto chosen = platform::select_file(con, list);
   if (!chosen) throw platform::ReturnToMenu{};
@@ -100,10 +101,10 @@ void pantry_pass(platform::Console& con, const MenuActions& actions, std::string
     start = start_position(*first);
     file.rewind();
     text = file.read_all();
-    con.bring_to_front(pantry_window);
+    con.bring_to_front(win::pantry);
     if (int h = heading_window(full)) {
       con.bring_to_front(h);
-      con.bring_to_front(text_window);
+      con.bring_to_front(win::pantry_text);
     }
     file.close();
   }
@@ -126,7 +127,7 @@ void pantry_pass(platform::Console& con, const MenuActions& actions, std::string
     call.header2 = full;
     call.file_path = full;
     call.start_position = at;
-    call.help_file = "food.hlp";
+    call.help_file = std::string(editor_help_file);
     call.status_line = std::string(editor_status_line);
     call.user_menu = [&](const platform::UserMenuRequest& r) { return answer_user_menu(con, actions, r); };
     call.report_error = [&](int number) { errors::facility_error_report(con, number); };

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "pantry/hook.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace pantry {
 
@@ -35,6 +35,12 @@ void pantry_pass(platform::Console& con, const MenuActions& actions, std::string
 // The position line of a Pantry file read in by Ctrl-K R is left out: it
 // belongs to that file, not to the text it goes into.
 void leave_out_position_line(const std::string& name, std::string& text);
+
+// Pantry files: the names without a dot.
+inline constexpr std::string_view file_pattern = "*.";
+
+// The editor's help file (F1), beside colorcfg.dat.
+inline constexpr std::string_view editor_help_file = "food.hlp";
 
 // Where the editor keeps its options: beside colorcfg.dat.
 inline constexpr std::string_view editor_options_file = "editor.cfg";

@@ -14,8 +14,8 @@
 
 #include "pantry/find_patterns.h"
 #include "pantry/store.h"
-#include "platform/error.h"
-#include "platform/visible_text.h"
+#include "platform/base/error.h"
+#include "platform/base/visible_text.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"

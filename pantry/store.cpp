@@ -7,9 +7,10 @@
 #include <cerrno>
 #include <optional>
 
-#include "platform/error.h"
-#include "platform/file_write.h"
-#include "platform/files.h"
+#include "platform/base/error.h"
+#include "platform/base/unique_fd.h"
+#include "platform/os/file_write.h"
+#include "platform/os/files.h"
 
 namespace pantry {
 
@@ -68,15 +69,12 @@ std::string field(long position) {
 // The first line of a file and its line end, read only as far as needed,
 // from the file that was read: nothing when it is gone or another now.
 std::optional<std::string> read_head(const std::string& path, const platform::FileIdentity& read_as) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
+  const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file) {
     if (errno == ENOENT) return std::nullopt;
     platform::raise_file_error(errno, "open " + path);
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const int fd = file.get();
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(platform::FileIdentity::of(st) == read_as))
     return std::nullopt;

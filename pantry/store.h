@@ -23,9 +23,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/os/files.h"
 
 namespace pantry {
+
+// What a new Pantry file holds: a position line of the default start.
+inline constexpr std::string_view new_file_text = "20   \r\n";
 
 // A first line (without its CR and LF) in the form of a position line.
 bool is_position_line(std::string_view line);

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "pantry/pantry.h"
-#include "platform/error.h"
+#include "platform/base/error.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

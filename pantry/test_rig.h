@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/error.h"
-#include "platform/user_menu.h"
+#include "platform/base/error.h"
+#include "platform/console/console.h"
+#include "platform/editor/user_menu.h"
 #include "tests/support/error_of.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"

@@ -4,10 +4,13 @@
 #include <string>
 
 #include "pantry/find_patterns.h"
-#include "platform/file_selector.h"
-#include "platform/files.h"
-#include "platform/format.h"
-#include "platform/visible_text.h"
+#include "pantry/pantry.h"
+#include "platform/base/format.h"
+#include "platform/base/visible_text.h"
+#include "platform/choosers/file_selector.h"
+#include "platform/os/files.h"
+#include "platform/os/system.h"
+#include "screens/windows.h"
 
 namespace pantry {
 
@@ -16,33 +19,31 @@ namespace {
 using platform::Console;
 using platform::UserMenuRequest;
 
-constexpr int utility_window = 25;
-constexpr int directory_window = 14;
+namespace win = screens::win;
 
 constexpr std::string_view continue_prompt = " Press Space Bar to Continue";
 constexpr std::string_view copy_from_prompt = " Enter drive/directory to copy from: ";
 constexpr std::string_view copy_to_prompt = " Enter drive/directory to copy to: ";
-constexpr std::string_view pantry_pattern = "*.";
 // A file given as its own destination is left alone (the platform refuses
 // to copy it onto itself); the user should know why nothing happened.
 constexpr std::string_view same_file_one = " Source and destination are the same file; nothing copied";
 constexpr std::string_view same_file_all = " Files that are their own destination were left intact";
 
 void make_utility_window(Console& con, int row = 10, int col = 10, int width = 60) {
-  con.make_window({utility_window, 7, 7, "", row, col, 7, width});
+  con.make_window({win::utility, 7, 7, "", row, col, 7, width});
 }
 
 // The continue prompt and its key; Ctrl-Z gives up, which ends the same way.
 void finish(Console& con) {
   con.write(continue_prompt);
   con.read_key();
-  con.remove(utility_window);
+  con.remove(win::utility);
 }
 
 // A line, or nothing after Esc, which also takes the window away.
 std::optional<std::string> ask_line(Console& con) {
   std::optional<std::string> line = con.read_line();
-  if (!line) con.remove(utility_window);
+  if (!line) con.remove(win::utility);
   return line;
 }
 
@@ -106,7 +107,7 @@ void delete_a_file(Console& con, const UserMenuRequest&) {
   std::optional<std::string> name = ask_line(con);
   if (!name) return;
   // Gone before the delete, so that an error report shows over the editor.
-  con.remove(utility_window);
+  con.remove(win::utility);
   platform::delete_file(*name);
 }
 
@@ -132,7 +133,7 @@ void copy_all_pantry_files(Console& con, const UserMenuRequest&) {
   std::optional<Directories> dirs = ask_copy_directories(con);
   if (!dirs) return;
   bool some_onto_themselves = false;
-  for (const std::string& name : platform::list_files(dirs->from, std::string(pantry_pattern))) {
+  for (const std::string& name : platform::list_files(dirs->from, std::string(file_pattern))) {
     con.write(" " + platform::visible_text(name));
     if (!platform::copy_file(platform::join_path(dirs->from, name), platform::join_path(dirs->to, name)))
       some_onto_themselves = true;
@@ -155,13 +156,13 @@ void copy_one_pantry_file(Console& con, const UserMenuRequest&) {
   if (!dirs) return;
   con.clear();
   std::optional<std::string> source =
-      platform::select_file(con, {directory_window, dirs->from, std::string(pantry_pattern), false});
+      platform::select_file(con, {win::directory, dirs->from, std::string(file_pattern), false});
   if (editor_window != 0 && con.exists(editor_window)) con.bring_to_front(editor_window);
   if (!source) {
-    con.remove(utility_window);
+    con.remove(win::utility);
     return;
   }
-  con.bring_to_front(utility_window);
+  con.bring_to_front(win::utility);
   con.clear();
   con.write(platform::visible_text(*source));
   if (!platform::copy_file(*source, platform::join_path(dirs->to, platform::base_name(*source)))) {

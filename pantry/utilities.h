@@ -11,8 +11,8 @@
 #include <array>
 
 #include "pantry/hook.h"
-#include "platform/console.h"
-#include "platform/user_menu.h"
+#include "platform/console/console.h"
+#include "platform/editor/user_menu.h"
 
 namespace pantry {
 

@@ -13,8 +13,9 @@
 #include "pantry/find_patterns.h"
 #include "pantry/pantry.h"
 #include "pantry/test_rig.h"
-#include "platform/files.h"
-#include "platform/keys.h"
+#include "platform/os/files.h"
+#include "platform/os/system.h"
+#include "platform/terminal/keys.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/unprivileged.h"
 

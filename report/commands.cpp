@@ -5,7 +5,7 @@
 
 #include "analysis/result_lines.h"
 #include "food/list_row.h"
-#include "platform/format.h"
+#include "platform/base/format.h"
 #include "report/encode.h"
 
 namespace report {

@@ -14,10 +14,10 @@
 #include "analysis/protein.h"
 #include "analysis/rye_navy_rows_test.h"
 #include "food/food_table.h"
+#include "food/section_rig.h"
 #include "report/json_reader_test.h"
 #include "report/report.h"
 #include "screens/display.h"
-#include "tests/support/section_rig.h"
 #include "tests/support/window_text.h"
 
 namespace report {

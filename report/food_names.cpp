@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "platform/format.h"
+#include "platform/base/format.h"
 
 namespace report {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <unordered_set>
 
-#include "platform/format.h"
-#include "platform/screen.h"
+#include "platform/base/format.h"
+#include "platform/base/utf8.h"
 #include "report/food_names.h"
 
 namespace report {
@@ -71,14 +71,6 @@ std::optional<std::vector<std::string>> split_line(std::string_view line) {
   }
 }
 
-bool is_valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t start = i;
-    if (platform::decode_utf8(s, i) == 0xFFFD && s.substr(start, i - start) != "\xEF\xBF\xBD") return false;
-  }
-  return true;
-}
-
 class RowReader {
  public:
   RowReader(const std::string& file, std::size_t line, const std::vector<std::string>& fields)
@@ -92,7 +84,7 @@ class RowReader {
   std::string text(std::size_t index) const {
     const std::string& s = fields_[index];
     if (s.empty()) fail(index, "missing");
-    if (!is_valid_utf8(s)) fail(index, "not UTF-8 text");
+    if (!platform::is_valid_utf8(s)) fail(index, "not UTF-8 text");
     for (char c : s)
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) fail(index, "holds a control character");
     return s;

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "food/extended_table.h"
-#include "platform/error.h"
-#include "platform/files.h"
+#include "platform/base/error.h"
+#include "platform/os/files.h"
 #include "report/commands.h"
 #include "report/food_names.h"
 #include "report/own_foods.h"

@@ -4,10 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/colour_chooser.h"
-#include "platform/error.h"
-#include "platform/files.h"
-#include "platform/prompts.h"
+#include "platform/base/error.h"
+#include "platform/choosers/colour_chooser.h"
+#include "platform/os/files.h"
 #include "screens/config.h"
 #include "screens/display.h"
 
@@ -54,7 +53,7 @@ void run_colour_selection(platform::Console& con, const std::function<void()>& r
   std::string contents;
   for (int v : {main_attr, border_attr, heading_attr}) contents += std::to_string(v) + "\r\n";
   auto rebuild = [&] {
-    for (int n = 1; n <= 20; ++n) con.remove(n, false);
+    for (int n = win::menu_box; n <= win::pantry_text; ++n) con.remove(n, false);
     rerun_startup();
   };
   try {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace screens {
 

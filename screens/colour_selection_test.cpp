@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/colour_chooser.h"
-#include "platform/error.h"
-#include "platform/files.h"
+#include "platform/base/error.h"
+#include "platform/choosers/colour_chooser.h"
+#include "platform/os/files.h"
 #include "screens/display.h"
 #include "screens/instructions.h"
 #include "tests/support/screen_expect.h"

@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "platform/error.h"
-#include "platform/files.h"
+#include "platform/base/error.h"
+#include "platform/os/files.h"
 
 namespace screens {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "screens/display.h"
 
 namespace screens {

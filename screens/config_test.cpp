@@ -6,7 +6,7 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/error.h"
+#include "platform/base/error.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/temp_dir.h"

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
+#include "screens/windows.h"
 
 namespace screens {
 
@@ -23,17 +24,6 @@ struct DisplaySettings {
 bool reverse_mode(std::string_view command_tail);
 
 using HeadingTexts = std::array<std::string, 12>;
-
-// Window numbers, by the screens that use them.
-namespace win {
-inline constexpr int menu_box = 1, list_foods = 2, instructions = 3;
-inline constexpr int first_food = 4, second_food = 5, third_choices = 6;
-inline constexpr int entry_left = 7, entry_cover = 8, results = 9, main = 10;
-inline constexpr int abbreviations = 11, entry_right = 12, pantry = 13, directory = 14;
-inline constexpr int second_choices = 15, heading_recipe = 16, heading_record = 17;
-inline constexpr int heading_combo = 18, heading_extra = 19, pantry_text = 20;
-inline constexpr int utility = 25, error = 26;
-}  // namespace win
 
 // The eight window sets, each made in the order of its table.
 void build_main_menu_set(platform::Console& con, const DisplaySettings& d);

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/os/files.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <span>
 #include <string_view>
 
-#include "platform/prompts.h"
 #include "screens/display.h"
+#include "screens/prompts.h"
 
 namespace screens {
 
@@ -143,7 +143,7 @@ void run_instructions(platform::Console& con) {
       con.write(line);
       con.newline();
     }
-    platform::page_prompt(con, static_cast<int>(p + 1));
+    screens::page_prompt(con, static_cast<int>(p + 1));
     con.clear();
   }
 }

@@ -1,7 +1,7 @@
 // The five pages of menu choice 1, in window 3.
 #pragma once
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace screens {
 

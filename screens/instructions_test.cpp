@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
+#include "platform/base/error.h"
 #include "screens/display.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"

@@ -9,16 +9,17 @@
 
 #include <algorithm>
 
+#include "platform/base/error.h"
+#include "platform/base/unicode.h"
+#include "platform/base/utf8.h"
+#include "platform/base/visible_text.h"
 #include "platform/editor/editor_keys.h"
 #include "platform/editor/editor_options.h"
 #include "platform/editor/editor_state.h"
 #include "platform/editor/help_text.h"
 #include "platform/editor/recovery.h"
-#include "platform/error.h"
-#include "platform/files.h"
-#include "platform/screen.h"
-#include "platform/unicode.h"
-#include "platform/visible_text.h"
+#include "platform/os/files.h"
+#include "platform/terminal/screen.h"
 
 namespace platform {
 
@@ -36,13 +37,13 @@ std::string expand_tabs(const std::string& line) {
   std::size_t col = 0;
   for (std::size_t i = 0; i < line.size();) {
     if (line[i] == '\t') {
-      std::size_t stop = (col / 8 + 1) * 8;
+      const auto stop = static_cast<std::size_t>(next_tab_stop(static_cast<int>(col)));
       out.append(stop - col, ' ');
       col = stop;
       ++i;
     } else {
       std::size_t j = i;
-      decode_char(line, j);
+      decode_utf8(line, j);
       out.append(line, i, j - i);
       i = j;
       ++col;

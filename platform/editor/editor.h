@@ -13,9 +13,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/editor/recovery.h"
-#include "platform/user_menu.h"
+#include "platform/editor/user_menu.h"
 
 namespace platform {
 
@@ -30,7 +30,7 @@ struct EditorCall {
   std::string header1;      // first header text (may be empty)
   std::string header2;      // second header text: the file's full name
   long start_position = 0;  // byte offset of the cursor at the start
-  std::string help_file = "food.hlp";
+  std::string help_file;    // shown by F1
   std::string status_line;
   UserMenuHook user_menu;                        // called for entries 1 to 8
   std::function<void(int number)> report_error;  // the facility error report

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/editor/editor_state.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 namespace platform {
 

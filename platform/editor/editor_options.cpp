@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/files.h"
+#include "platform/base/error.h"
+#include "platform/os/files.h"
 
 namespace platform {
 

@@ -10,10 +10,11 @@
 #include <random>
 #include <sstream>
 
-#include "platform/clusters.h"
+#include "platform/base/cell_chars.h"
+#include "platform/base/clusters.h"
+#include "platform/base/utf8.h"
 #include "platform/editor/editor_keys.h"
 #include "platform/editor/editor_state.h"
-#include "platform/screen.h"
 
 namespace {
 

@@ -4,10 +4,11 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/clusters.h"
-#include "platform/screen.h"
-#include "platform/unicode.h"
-#include "platform/visible_text.h"
+#include "platform/base/cell_chars.h"
+#include "platform/base/clusters.h"
+#include "platform/base/unicode.h"
+#include "platform/base/utf8.h"
+#include "platform/base/visible_text.h"
 
 namespace platform {
 
@@ -27,10 +28,6 @@ bool ascii_pair(std::string_view s, std::size_t i) {
 bool is_word_byte(char c) {
   auto u = static_cast<unsigned char>(c);
   return u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
-}
-
-int tab_stop(int col) {
-  return (col / EditorState::tab_width + 1) * EditorState::tab_width;
 }
 
 bool is_blank(char c) {
@@ -170,13 +167,13 @@ bool EditorState::sure_cluster_start(std::size_t off) const {
   if (b < 0x80 && a < 0x80) return !(a == '\r' && b == '\n');
   std::string next = text_.slice(off, 4);
   std::size_t i = 0;
-  char32_t cp = decode_char(next, i);
+  char32_t cp = decode_utf8(next, i);
   char32_t before = 0xFFFD;  // a byte that is not UTF-8 ends its cluster
   // The longest whole sequence that ends at off is the code point before.
   for (std::size_t k = std::min<std::size_t>(4, off); k >= 1; --k) {
     std::string s = text_.slice(off - k, k);
     std::size_t j = 0;
-    char32_t c = decode_char(s, j);
+    char32_t c = decode_utf8(s, j);
     if (j == k) {
       before = c;
       break;
@@ -251,7 +248,7 @@ LineColumns::Point EditorState::walk(std::size_t ls, LineColumns::Point from, st
       int w = 1;
       std::size_t len = 1;
       if (s[i] == '\t') {
-        w = tab_stop(col) - col;
+        w = next_tab_stop(col) - col;
       } else if (!ascii_pair(s, i)) {
         len = cluster_end(s, i) - i;
         w = cluster_width(std::string_view(s).substr(i, len));
@@ -311,7 +308,7 @@ EditorState::Row EditorState::row_from(std::size_t start, int col, std::size_t l
   int after_blank_col = 0;
   bool broken = false;
   each_cluster(text_, start, stretch_end, [&](std::size_t at, std::string_view ch) {
-    int w = ch[0] == '\t' ? tab_stop(c) - c : ch.size() == 1 ? 1 : cluster_width(ch);
+    int w = ch[0] == '\t' ? next_tab_stop(c) - c : ch.size() == 1 ? 1 : cluster_width(ch);
     if (c + w - col > cols_ && at > start) {
       broken = true;
       if (is_blank(ch[0])) {
@@ -478,7 +475,7 @@ std::vector<ViewRow> EditorState::wrapped_rows() const {
       char32_t glyph = U' ';
       bool tab = ch[0] == '\t';
       if (tab) {
-        w = tab_stop(col) - col;
+        w = next_tab_stop(col) - col;
       } else if (ch.size() == 1) {
         auto b = static_cast<unsigned char>(ch[0]);
         glyph = b < 0x20 ? 0x2400 + b : b == 0x7F ? 0x2421 : b;
@@ -524,7 +521,7 @@ std::vector<ViewRow> EditorState::visible_rows() const {
       char32_t glyph;
       auto b = static_cast<unsigned char>(s[i]);
       if (b == '\t') {
-        w = tab_stop(col) - col;
+        w = next_tab_stop(col) - col;
         glyph = U' ';
         ++i;
       } else if (ascii_pair(s, i)) {
@@ -1027,7 +1024,7 @@ std::size_t EditorState::match_end(std::size_t off, const std::u32string& folded
   char32_t f[max_folded];
   each_char(text_, off, text_.size(), [&](std::size_t at, std::string_view ch) {
     std::size_t i = 0;
-    std::size_t n = case_fold(decode_char(ch, i), f);
+    std::size_t n = case_fold(decode_utf8(ch, i), f);
     if (k + n > folded.size() || !std::equal(f, f + n, folded.begin() + static_cast<long>(k))) return false;
     k += n;
     if (k < folded.size()) return true;

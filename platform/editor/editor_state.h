@@ -55,7 +55,6 @@ struct ViewRow {
 class EditorState {
  public:
   static constexpr std::size_t npos = PieceText::npos;
-  static constexpr int tab_width = 8;
 
   // start: the cursor's offset, clamped into the text.
   EditorState(std::string text, long start, int rows, int cols);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/utf8.h"
 #include "platform/editor/editor_state.h"
-#include "platform/screen.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

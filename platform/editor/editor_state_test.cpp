@@ -7,10 +7,10 @@
 #include <ostream>
 #include <string>
 
+#include "platform/base/cell_chars.h"
+#include "platform/base/unicode.h"
+#include "platform/base/utf8.h"
 #include "platform/editor/editor_keys.h"
-#include "platform/screen.h"
-#include "platform/unicode.h"
-#include "platform/visible_text.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ struct Step {
   std::int64_t pause_ms = 0;
   Step(const char* typed) {  // NOLINT: scripts read better without wrapping
     std::string s(typed);
-    for (std::size_t i = 0; i < s.size();) keys.push_back(Key::chr(platform::decode_char(s, i)));
+    for (std::size_t i = 0; i < s.size();) keys.push_back(Key::chr(platform::decode_utf8(s, i)));
   }
   Step(Key k) : keys{k} {}  // NOLINT
   static Step paste(std::string text) {

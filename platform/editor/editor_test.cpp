@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/error.h"
-#include "platform/visible_text.h"
+#include "platform/base/error.h"
+#include "platform/base/visible_text.h"
 #include "tests/support/screen_expect.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/temp_dir.h"
@@ -57,6 +57,7 @@ struct Rig {
     con.make_window({13, 0x17, 0x1F, "THE PANTRY", 0, 0, 24, 80});
     call.text = std::move(text);
     call.header2 = "/home/cook/info";
+    call.help_file = "food.hlp";
     call.start_position = start;
     call.status_line = status_line;
     call.report_error = [this](int n) { errors.push_back(n); };

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/error.h"
-#include "platform/files.h"
+#include "platform/base/error.h"
+#include "platform/os/files.h"
 
 namespace platform {
 
@@ -22,16 +22,15 @@ constexpr std::size_t block = 64 * 1024;
 HelpText::HelpText(const std::string& path) {
   if (path.find('\0') != std::string::npos) throw RuntimeError(err::invalid_name, "NUL in file name");
   // Non-blocking: a FIFO given as the help file must not hang the editor.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd_ < 0) {
+  fd_.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd_) {
     int e = errno;
     raise_file_error(e, "open " + path + ": " + std::strerror(e));
   }
   struct stat st;
-  int e = ::fstat(fd_, &st) == 0 ? 0 : errno;
+  int e = ::fstat(fd_.get(), &st) == 0 ? 0 : errno;
   if (e != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     if (e != 0) raise_file_error(e, "open " + path);
     if (S_ISDIR(st.st_mode)) raise_file_error(EISDIR, "open " + path);
     throw RuntimeError(err::not_a_file, "open " + path + ": not an ordinary file");
@@ -55,16 +54,12 @@ HelpText::HelpText(const std::string& path) {
   end_ = 0;
 }
 
-HelpText::~HelpText() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 std::size_t HelpText::read_at(std::uint64_t at, char* buf, std::size_t n) const {
   if (at >= end_) return 0;
   n = static_cast<std::size_t>(std::min<std::uint64_t>(n, end_ - at));
   std::size_t got = 0;
   while (got < n) {
-    ssize_t r = ::pread(fd_, buf + got, n - got, static_cast<off_t>(at + got));
+    ssize_t r = ::pread(fd_.get(), buf + got, n - got, static_cast<off_t>(at + got));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;  // shorter than it was: what is left is the end
     got += static_cast<std::size_t>(r);

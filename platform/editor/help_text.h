@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/unique_fd.h"
+
 namespace platform {
 
 class HelpText {
@@ -18,9 +20,6 @@ class HelpText {
   // Only an ordinary file (or a link to one) is read; anything else, or a
   // file that cannot be opened, raises RuntimeError.
   explicit HelpText(const std::string& path);
-  ~HelpText();
-  HelpText(const HelpText&) = delete;
-  HelpText& operator=(const HelpText&) = delete;
 
   // Up to n lines from the line that starts at `at`, each cut to its first
   // max_bytes bytes.
@@ -35,7 +34,7 @@ class HelpText {
 
  private:
   std::size_t read_at(std::uint64_t at, char* buf, std::size_t n) const;
-  int fd_ = -1;
+  UniqueFd fd_;
   std::uint64_t end_ = 0;
 };
 

@@ -23,10 +23,10 @@
 #include <optional>
 #include <thread>
 
-#include "platform/curses_terminal.h"
 #include "platform/editor/editor.h"
-#include "platform/file_write.h"
-#include "platform/files.h"
+#include "platform/os/file_write.h"
+#include "platform/os/files.h"
+#include "platform/terminal/signals.h"
 
 namespace platform {
 
@@ -407,13 +407,13 @@ RecoveryGuard::RecoveryGuard(RecoveryFile& file, const PieceText& text, bool hol
   armed_ = true;
   // The real terminal calls it on the ending signals before it restores
   // itself, and the report after.
-  CursesTerminal::set_emergency_hook(&on_signal, &editor_recovery_report);
+  set_emergency_hook(&on_signal, &editor_recovery_report);
 }
 
 RecoveryGuard::~RecoveryGuard() {
   release_text();
   if (!armed_) return;
-  CursesTerminal::set_emergency_hook(nullptr, nullptr);
+  set_emergency_hook(nullptr, nullptr);
   g_armed = 0;
 }
 

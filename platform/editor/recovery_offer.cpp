@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/base/error.h"
+#include "platform/base/visible_text.h"
 #include "platform/editor/recovery.h"
-#include "platform/error.h"
-#include "platform/files.h"
-#include "platform/visible_text.h"
+#include "platform/os/files.h"
 
 namespace platform {
 

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
+#include "platform/base/utf8.h"
 #include "platform/graphics/page.h"
-#include "platform/terminal_style.h"
+#include "platform/terminal/terminal_style.h"
 
 namespace platform::graphics {
 namespace {

@@ -6,7 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/error.h"
+#include "platform/base/error.h"
+#include "platform/base/utf8.h"
 #include "platform/graphics/png.h"
 
 namespace platform::graphics {

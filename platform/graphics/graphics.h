@@ -26,8 +26,8 @@
 #include <string_view>
 
 #include "platform/graphics/page.h"
-#include "platform/screen.h"
-#include "platform/terminal.h"
+#include "platform/terminal/screen.h"
+#include "platform/terminal/terminal.h"
 
 namespace platform::graphics {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/error.h"
+#include "platform/base/error.h"
 #include "platform/graphics/png.h"
 #include "tests/support/temp_dir.h"
 

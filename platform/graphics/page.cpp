@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/base/utf8.h"
 #include "platform/graphics/font.h"
 
 namespace platform::graphics {

@@ -21,7 +21,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/terminal/screen.h"
 
 namespace platform::graphics {
 

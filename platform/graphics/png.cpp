@@ -1,11 +1,10 @@
 #include "platform/graphics/png.h"
 
-#include <png.h>
-
 #include <string_view>
 
-#include "platform/error.h"
-#include "platform/file_write.h"
+#include "platform/base/error.h"
+#include "platform/os/file_write.h"
+#include "platform/terminal/pixel_image.h"
 
 namespace platform::graphics {
 
@@ -34,23 +33,14 @@ std::string png_file_name(std::string_view stem) {
 void write_png(const std::string& path, const std::vector<std::uint8_t>& rgb, int width, int height) {
   if (width <= 0 || height <= 0 || rgb.size() != std::size_t(width) * std::size_t(height) * 3)
     fail("write_png: pixel buffer does not match " + std::to_string(width) + " x " + std::to_string(height));
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
   // Encoded in memory (a page is small), then written through the same
   // safe path as every other file: a reader never sees half a picture.
-  png_alloc_size_t size = 0;
-  bool ok = png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr) != 0;
-  std::vector<char> bytes(ok ? size : 0);
-  if (ok) ok = png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), 0, nullptr) != 0;
-  std::string why = ok ? "" : image.message;
-  png_image_free(&image);
-  if (!ok) fail(path + ": " + why);
+  std::string why;
+  const std::vector<std::uint8_t> bytes = png_bytes(rgb.data(), width, height, &why);
+  if (bytes.empty()) fail(path + ": " + why);
   try {
     AtomicFile out(path, false);  // our own name: a link planted there is not followed
-    out.write(std::string_view(bytes.data(), size));
+    out.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     out.commit();
   } catch (const RuntimeError& e) {
     fail(path + ": " + e.detail);

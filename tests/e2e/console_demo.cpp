@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/curses_terminal.h"
-#include "platform/error.h"
+#include "platform/base/error.h"
+#include "platform/console/console.h"
+#include "platform/terminal/curses_terminal.h"
 
 namespace {
 

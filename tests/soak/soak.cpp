@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/app.h"
-#include "platform/console.h"
-#include "platform/error.h"
-#include "platform/keys.h"
+#include "platform/base/error.h"
+#include "platform/console/console.h"
+#include "platform/terminal/keys.h"
 #include "tests/support/heap_use.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/temp_dir.h"

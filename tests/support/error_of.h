@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/error.h"
+#include "platform/base/error.h"
 
 namespace testing_support {
 

@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "platform/file_write.h"
+#include "platform/os/file_write.h"
 
 namespace testing_support {
 

@@ -1,6 +1,6 @@
 #include "tests/support/scripted_terminal.h"
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 namespace testing_support {
 

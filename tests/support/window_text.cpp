@@ -1,8 +1,14 @@
 #include "tests/support/window_text.h"
 
-#include "tests/support/text_area.h"
+#include "tests/support/screen_expect.h"
 
 namespace testing_support {
+
+std::vector<std::string> text_area(const platform::Screen& s, int top, int left, int rows, int cols) {
+  std::vector<std::string> out;
+  for (int r = top; r < top + rows; ++r) out.push_back(row_at(s, r, left, cols));
+  return out;
+}
 
 std::vector<std::string> window_text(const platform::Console& con, int number) {
   return window_text(con.screen(), con.info(number));
