@@ -293,6 +293,7 @@ TEST_F(Utilities, ReadOnlyFilesAreNeitherDeletedNorReplacedByAnyUser) {
        "src\rdst\r\r",
        {{"src/diet", 0644}, {"dst/diet", 0444}},
        "7005 | dst/diet src/diet"},
+      {"find patterns into", 1, "egg\r1\r0\r", {{"pattern", 0444}}, "7005 | pattern"},
   };
   // In a directory of its own: the error number, then each file left that
   // still holds its own name (a replaced one would hold the other's).
