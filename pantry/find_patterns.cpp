@@ -1,9 +1,5 @@
 #include "pantry/find_patterns.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -26,16 +22,6 @@ std::optional<long> ask_count(platform::Console& con) {
   std::optional<int> n = platform::parse_whole_number(*line);
   if (!n || *n < 0) return std::nullopt;
   return *n;
-}
-
-// A `pattern` without write rights is kept as it is, as every file the
-// program writes is: the rename of the new file would pass over them.
-void refuse_read_only(const platform::File& old) {
-  struct stat st;
-  if (::fstat(old.descriptor(), &st) != 0) return;
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-      (::access("pattern", W_OK) != 0 && errno == EACCES))
-    platform::raise_file_error(EACCES, "append to pattern");
 }
 
 }  // namespace
@@ -63,8 +49,10 @@ void find_patterns(platform::Console& con, const platform::UserMenuRequest& req)
   {
     std::optional<platform::File> old;
     if (platform::identity_of("pattern")) {
+      // Kept as it is, as every file the program writes: the rename of the
+      // new file would pass over its rights.
+      platform::refuse_read_only("pattern", "append to");
       old.emplace("pattern", platform::File::Mode::read);
-      refuse_read_only(*old);
     }
     platform::AtomicFile out("pattern");
     errors::ReportCleanup cleanup([&out] { out.discard(); });

@@ -93,18 +93,6 @@ const char* c_path(const std::string& path) {
   return path.c_str();
 }
 
-// A read-only file is not deleted or replaced, as on DOS; the system
-// itself would only ask whether the directory is writable. Read-only is
-// the file's own mode, no write bit for anyone, so that root is refused
-// too; a file this user may not write is refused as well.
-void refuse_read_only(const std::string& path, const char* op) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-      (::access(path.c_str(), W_OK) != 0 && errno == EACCES))
-    raise_path_error(EACCES, path, op);
-}
-
 // fsync refuses objects that cannot be synchronised (pipes, devices);
 // that is not a failure of the data.
 bool sync_failed(int fd) {
@@ -145,6 +133,18 @@ bool glob_match(std::string_view name, std::string_view pattern) {
 }
 
 }  // namespace
+
+// A read-only file is not deleted or replaced, as on DOS; the system
+// itself would only ask whether the directory is writable. Read-only is
+// the file's own mode, no write bit for anyone, so that root is refused
+// too; a file this user may not write is refused as well.
+void refuse_read_only(const std::string& path, const char* op) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+      (::access(path.c_str(), W_OK) != 0 && errno == EACCES))
+    raise_path_error(EACCES, path, op);
+}
 
 int dos_error_code(int errno_value) {
   for (const auto& entry : errno_table) {

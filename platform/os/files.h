@@ -87,6 +87,10 @@ class File {
 bool file_exists(const std::string& path);  // an ordinary file
 bool is_directory(const std::string& path);
 void delete_file(const std::string& path);
+// Raises "Access denied" (the operation op named) when path is an ordinary
+// file without write rights: no write bit for anyone (root too), or none
+// for this user. Deletes, copies and saves all ask it first.
+void refuse_read_only(const std::string& path, const char* op);
 // Copies, replacing an existing target and keeping the source's
 // modification time. A copy onto the same file leaves it intact and
 // returns false; otherwise true.
