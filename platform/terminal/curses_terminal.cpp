@@ -281,6 +281,7 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   t->open_ = true;
   t->utf8_ = is_utf8_locale();
   if (const char* acsc = cap("acsc")) t->acs_ = acs_letters(acsc);
+  t->cursor_hides_ = cap("civis") != nullptr;
   t->decoder_.set_eight_bit_meta(!t->utf8_);
   t->rows_ = LINES;
   t->cols_ = COLS;
@@ -405,6 +406,11 @@ void CursesTerminal::draw() {
   }
   int crow = std::clamp(last_.cursor_row, 0, screen_rows - 1);
   int ccol = std::clamp(last_.cursor_col, 0, screen_cols - 1);
+  // A cursor the terminal cannot hide would stand on the page's text.
+  if (!last_.cursor_visible && !cursor_hides_) {
+    crow = screen_rows - 1;
+    ccol = screen_cols - 1;
+  }
   wmove(stdscr, crow, ccol);
   // Hide before drawing and show after, so the cursor never runs across
   // the screen while it changes.

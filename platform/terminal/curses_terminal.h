@@ -101,9 +101,10 @@ class CursesTerminal : public Terminal {
   int next_pair_ = 1;
   Screen last_;
   int rows_ = 0, cols_ = 0;
-  int cursor_shown_ = -1;  // curs_set state we last asked for
-  bool shown_ = false;     // last_ holds a screen the program showed
-  bool erase_all_ = true;  // blank the terminal beyond our 80 x 25 at the next draw
+  int cursor_shown_ = -1;     // curs_set state we last asked for
+  bool cursor_hides_ = true;  // the terminal can hide its cursor (civis)
+  bool shown_ = false;        // last_ holds a screen the program showed
+  bool erase_all_ = true;     // blank the terminal beyond our 80 x 25 at the next draw
   bool input_closed_ = false;
   bool suspended_ = false;
   bool open_ = false;

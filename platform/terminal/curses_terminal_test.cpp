@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
@@ -182,6 +184,96 @@ TEST(CursesTerminalPty, ALatin1LocaleGetsItsOwnCharacters) {
   EXPECT_NE(text.find("\x1b(0lqklqk\x1b(B \x1b(0a\x1b(B\xe9??A"), std::string::npos)
       << testing::PrintToString(text);
   EXPECT_EQ(out.find("\xc3"), std::string::npos) << "no UTF-8";
+}
+
+// Where the cursor of a terminal stands after output that starts with it at
+// (row, col): the moves curses makes, and printable ASCII; modes, colours
+// and character sets do not move it.
+std::pair<int, int> cursor_after(const std::string& out, int row, int col) {
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    char ch = out[i];
+    if (ch == '\r')
+      col = 0;
+    else if (ch == '\n')
+      ++row;
+    else if (ch == '\b')
+      --col;
+    else if (ch >= 0x20 && ch < 0x7f)
+      ++col;
+    else if (ch == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+      std::size_t end = out.find_first_not_of("0123456789;?", i + 2);
+      if (end == std::string::npos) break;
+      std::string params = out.substr(i + 2, end - i - 2);
+      int a = 0, b = 0;
+      bool has_a = std::sscanf(params.c_str(), "%d;%d", &a, &b) >= 1 && params[0] != '?';
+      int n = has_a && a > 0 ? a : 1;
+      switch (out[end]) {
+        case 'A':
+          row -= n;
+          break;
+        case 'B':
+          row += n;
+          break;
+        case 'C':
+          col += n;
+          break;
+        case 'D':
+          col -= n;
+          break;
+        case 'G':
+          col = n - 1;
+          break;
+        case 'd':
+          row = n - 1;
+          break;
+        case 'H':
+          row = n - 1;
+          col = (b > 0 ? b : 1) - 1;
+          break;
+        default:
+          break;
+      }
+      i = end;
+    } else if (ch == '\x1b' && i + 1 < out.size()) {
+      i += (out[i + 1] == '(' || out[i + 1] == ')') ? 2 : 1;  // a character set, or Esc > and the like
+    }
+  }
+  return {row, col};
+}
+
+// A screen whose cursor is hidden (the graph page) still has a cursor
+// position, left from the text screen before it. Where the terminal can
+// hide it, it is hidden there; where it cannot (a VT100 has no civis), it
+// waits in the bottom-right corner instead of standing on the text.
+TEST(CursesTerminalPty, AHiddenCursorTheTerminalCannotHideWaitsInTheCorner) {
+  const struct {
+    const char* term;
+    bool hides;
+    std::pair<int, int> at;
+  } cases[] = {{"xterm-256color", true, {1, 41}}, {"vt100", false, {24, 79}}};
+  for (const auto& c : cases) {
+    PtySession s(25, 80, {{"TERM", c.term}, {"LC_ALL", "C.UTF-8"}, {"NO_COLOR", "1"}}, [](int) {
+      std::string error;
+      auto t = CursesTerminal::open(error);
+      if (!t) return 2;
+      Screen screen;
+      for (int col = 0; col < 4; ++col) screen.at(1, 30 + col).ch = U"MARK"[col];
+      screen.cursor_row = 1;
+      screen.cursor_col = 41;
+      screen.cursor_visible = false;
+      t->show(screen);
+      report(STDOUT_FILENO, "@@");  // the end of the update, for the test
+      t->close();
+      return 0;
+    });
+    ASSERT_EQ(s.finish(), 0) << c.term;
+    const std::string& out = s.output();
+    std::size_t mark = out.find("MARK"), end = out.find("@@");
+    ASSERT_LT(mark, end) << c.term;
+    std::string update = out.substr(mark, end - mark);
+    EXPECT_EQ(cursor_after(update, 1, 30), c.at) << c.term << ": " << testing::PrintToString(update);
+    EXPECT_EQ(out.find("\x1b[?25l") != std::string::npos, c.hides) << c.term;
+  }
 }
 
 std::size_t count_of(const std::string& text, const std::string& part) {
