@@ -941,12 +941,7 @@ bool EditorState::copy_block() {
   std::vector<Piece> b = text_.pieces_of(block_begin_, block_end_ - block_begin_);
   std::size_t at = cursor_, len = block_end_ - block_begin_;
   insert_at(at, b);
-  block_begin_ = at;
-  block_end_ = at + len;
-  fit_block();
-  // The copy's first bytes can complete a character or a CR LF before it.
-  cursor_ = snap(at);
-  keep_cursor_visible();
+  became_block(at, len);
   return true;
 }
 
@@ -962,11 +957,7 @@ bool EditorState::move_block() {
   std::size_t at = cursor_ >= block_end_ ? cursor_ - len : cursor_;
   erase_range(begin, len);
   insert_at(at, b);
-  block_begin_ = at;
-  block_end_ = at + len;
-  fit_block();
-  cursor_ = snap(at);
-  keep_cursor_visible();
+  became_block(at, len);
   return true;
 }
 
@@ -991,8 +982,14 @@ void EditorState::insert_as_block(std::string_view bytes) {
   anchor_.reset();
   std::size_t at = cursor_;
   insert_at(at, bytes);
+  became_block(at, bytes.size());
+}
+
+// The len bytes put in at `at` are the block, the cursor at its start: their
+// first bytes can complete a character or a CR LF before them.
+void EditorState::became_block(std::size_t at, std::size_t len) {
   block_begin_ = at;
-  block_end_ = at + bytes.size();
+  block_end_ = at + len;
   fit_block();
   cursor_ = snap(at);
   keep_cursor_visible();
