@@ -1074,18 +1074,23 @@ bool EditorState::search(std::string_view needle, bool& wrapped) {
   return true;
 }
 
-void EditorState::replace(Match m, std::string_view with) {
+// [off, off + len) becomes `with`, as a step of its own; the cursor after it.
+void EditorState::replace_range(std::size_t off, std::size_t len, std::string_view with) {
   history_.seal();
   {
     Recording r(*this, StepKind::single);
     anchor_.reset();
-    erase_range(m.begin, m.end - m.begin);
-    insert_at(m.begin, with);
+    erase_range(off, len);
+    insert_at(off, with);
   }
   history_.seal();
-  cursor_ = snap(std::min(m.begin + with.size(), text_.size()));
+  cursor_ = snap(std::min(off + with.size(), text_.size()));
   goal_col_ = -1;
   keep_cursor_visible();
+}
+
+void EditorState::replace(Match m, std::string_view with) {
+  replace_range(m.begin, m.end - m.begin, with);
 }
 
 std::size_t EditorState::replace_all(const std::u32string& folded, std::string_view with, std::size_t from,
@@ -1104,17 +1109,7 @@ std::size_t EditorState::replace_all(const std::u32string& folded, std::string_v
     out += with;
     p = m.end;
   }
-  history_.seal();
-  {
-    Recording r(*this, StepKind::single);
-    anchor_.reset();
-    erase_range(first, last - first);
-    insert_at(first, out);
-  }
-  history_.seal();
-  cursor_ = snap(first + out.size());
-  goal_col_ = -1;
-  keep_cursor_visible();
+  replace_range(first, last - first, out);
   return hits.size();
 }
 
