@@ -95,6 +95,7 @@ class EditorScreen {
   void draw_status(const std::string& visible);
   void ask_on_status(const std::string& question);
   std::string named(const std::string& name, const std::string& rest) const;
+  WindowSpec status_window() const;
   void highlight(int screen_row, int screen_col, int cells);
   void put_row(int row, const std::string& visible, int cols, int rows);
   std::optional<Key> next_key();
@@ -158,7 +159,7 @@ EditorScreen::EditorScreen(Console& con, EditorCall& call)
   area_row_ = info_.spec.row + (framed ? 1 : 0);
   area_col_ = info_.spec.col + (framed ? 1 : 0);
   if (!status_in_window_) {
-    con_.make_window({editor_window::status, swapped_attr(attr_), 0, "", screen_rows - 1, 0, 1, screen_cols});
+    con_.make_window(status_window());
     con_.select(win_);
   }
   if (call_.text_changed) state_.mark_changed();
@@ -173,6 +174,11 @@ EditorScreen::EditorScreen(Console& con, EditorCall& call)
 EditorScreen::~EditorScreen() {
   con_.remove(editor_window::status, true);
   if (con_.exists(win_)) con_.select(win_);
+}
+
+// The status line's own window, on the screen's last row.
+WindowSpec EditorScreen::status_window() const {
+  return {editor_window::status, swapped_attr(attr_), 0, "", screen_rows - 1, 0, 1, screen_cols};
 }
 
 void EditorScreen::highlight(int screen_row, int screen_col, int cells) {
@@ -215,9 +221,7 @@ void EditorScreen::draw_status(const std::string& visible) {
     put_row(info_.text_rows - 1, visible, info_.text_cols, info_.text_rows);
     highlight(area_row_ + info_.text_rows - 1, area_col_, info_.text_cols);
   } else {
-    if (!con_.exists(editor_window::status))
-      con_.make_window(
-          {editor_window::status, swapped_attr(attr_), 0, "", screen_rows - 1, 0, 1, screen_cols});
+    if (!con_.exists(editor_window::status)) con_.make_window(status_window());
     con_.select(editor_window::status);
     put_row(0, visible, screen_cols, 1);
   }
@@ -336,8 +340,7 @@ void EditorScreen::report(int number) {
 void EditorScreen::restore_screen() {
   if (!con_.exists(win_)) throw RuntimeError(err::window_missing, "editor window gone");
   con_.select(win_);
-  if (!status_in_window_ && !con_.exists(editor_window::status))
-    con_.make_window({editor_window::status, swapped_attr(attr_), 0, "", screen_rows - 1, 0, 1, screen_cols});
+  if (!status_in_window_ && !con_.exists(editor_window::status)) con_.make_window(status_window());
   con_.select(win_);
 }
 
