@@ -115,6 +115,7 @@ class EditorScreen {
   void save_and_go_on();
   void keep_options();
   void keep_recovery_while_idle();
+  EditorResult finish(int status);
 
   Console& con_;
   EditorCall& call_;
@@ -619,6 +620,16 @@ void EditorScreen::keep_options() {
   }
 }
 
+// The end: status 0 hands back the text as edited, 1 the text as it came.
+EditorResult EditorScreen::finish(int status) {
+  if (recovery_) recovery_->release_text();
+  EditorResult r;
+  r.position = static_cast<long>(state_.cursor());
+  r.status = status;
+  r.text = status == 0 ? state_.text().take() : state_.text().take_original();
+  return r;
+}
+
 EditorResult EditorScreen::run() {
   std::optional<RecoveryGuard> recovery;
   if (call_.recovery) {
@@ -693,25 +704,12 @@ EditorResult EditorScreen::run() {
         case EditorCommand::not_into_block:
           message_ = "The cursor is inside the block";
           break;
-        case EditorCommand::save: {
+        case EditorCommand::save:
           if (!may_save()) break;
-          if (recovery_) recovery_->release_text();
-          EditorResult r;
-          r.position = static_cast<long>(state_.cursor());
-          r.status = 0;
-          r.text = state_.text().take();
-          return r;
-        }
+          return finish(0);
         case EditorCommand::quit:
           if (state_.differs() && !ask_yes("Text changed: end without saving? (y/n)")) break;
-          {
-            if (recovery_) recovery_->release_text();
-            EditorResult r;
-            r.position = static_cast<long>(state_.cursor());
-            r.status = 1;
-            r.text = state_.text().take_original();
-            return r;
-          }
+          return finish(1);
       }
     }
   } catch (ProgramEnd& end) {
