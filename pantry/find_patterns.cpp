@@ -51,7 +51,7 @@ void find_patterns(platform::Console& con, const platform::UserMenuRequest& req)
     if (platform::identity_of("pattern")) {
       // Kept as it is, as every file the program writes: the rename of the
       // new file would pass over its rights.
-      platform::refuse_read_only("pattern", "append to");
+      platform::refuse_read_only(platform::link_target("pattern"), "append to");
       old.emplace("pattern", platform::File::Mode::read);
     }
     platform::AtomicFile out("pattern");

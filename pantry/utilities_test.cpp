@@ -335,6 +335,18 @@ TEST_F(Utilities, ReadOnlyFilesAreNeitherDeletedNorReplacedByAnyUser) {
   }
 }
 
+// A `pattern` that is a link is judged by the file it leads to, as every
+// save judges it: a read-only one is left as it is.
+TEST_F(Utilities, FindPatternsThroughALinkToAReadOnlyFileLeavesIt) {
+  make_file("kept", "mine\r\n");
+  ::chmod("kept", 0444);
+  fs::create_symlink("kept", "pattern");
+  rig.term.type("egg\r1\r0\r ");
+  EXPECT_EQ(error_of([&] { pantry::find_patterns(rig.con, rig.request(1)); }), platform::err::access_denied);
+  EXPECT_EQ(read_file("kept"), "mine\r\n");
+  EXPECT_TRUE(fs::is_symlink("pattern"));
+}
+
 // Through the Pantry's editor: the failure shows in the small error
 // report, window 25 goes, and the edit goes on to be saved.
 TEST_F(Utilities, AFailingUtilityIsReportedOverTheEditorAndEditingGoesOn) {
