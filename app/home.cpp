@@ -29,14 +29,9 @@ std::string reason(int err) {
   return std::strerror(err);
 }
 
-bool is_regular(const fs::path& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 bool holds_defaults(const fs::path& dir) {
   for (const char* name : default_files)
-    if (!is_regular(dir / name)) return false;
+    if (!platform::file_exists((dir / name).string())) return false;
   return true;
 }
 

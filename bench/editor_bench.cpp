@@ -79,43 +79,41 @@ class BenchTerminal : public platform::Terminal {
 
 std::string work_dir;
 
-// A diet log of about `mib` MiB in lines of about 60 characters.
-std::string make_text(std::size_t mib) {
+// A diet log of about `mib` MiB: lines of words picked at random, each
+// followed by `gap`, until a line holds `per_line` characters.
+std::string make_lines(std::size_t mib, const std::vector<std::string>& words, const std::string& gap,
+                       std::size_t per_line) {
+  auto characters = [](const std::string& s) {
+    return static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  };
   std::string text = "20   \r\n";
-  const char* words[] = {"beans", "rice", "tofu", "milk", "cheese",
-                         "wheat", "corn", "egg",  "tuna", "spinach"};
   unsigned seed = 7;
   while (text.size() < mib << 20) {
     std::string line;
-    while (line.size() < 58) {
+    for (std::size_t n = 0; n < per_line;) {
       seed = seed * 1103515245 + 12345;
-      line += words[(seed >> 16) % 10];
-      line += ' ';
+      const std::string& word = words[(seed >> 16) % words.size()];
+      line += word;
+      line += gap;
+      n += characters(word) + characters(gap);
     }
     text += line + "\r\n";
   }
   return text;
 }
 
+// Lines of about 60 characters.
+std::string make_text(std::size_t mib) {
+  return make_lines(
+      mib, {"beans", "rice", "tofu", "milk", "cheese", "wheat", "corn", "egg", "tuna", "spinach"}, " ", 58);
+}
+
 // The same in Japanese: lines of about 30 wide characters (60 cells).
 std::string make_wide_text(std::size_t mib) {
-  std::string text = "20   \r\n";
-  const char* words[] = {"豆腐",         "ご飯", "牛乳",   "チーズ",     "小麦",
-                         "とうもろこし", "卵",   "まぐろ", "ほうれん草", "味噌"};
-  unsigned seed = 7;
-  while (text.size() < mib << 20) {
-    std::string line;
-    auto characters = [&] {
-      return std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
-    };
-    while (characters() < 29) {
-      seed = seed * 1103515245 + 12345;
-      line += words[(seed >> 16) % 10];
-      line += "、";
-    }
-    text += line + "\r\n";
-  }
-  return text;
+  return make_lines(
+      mib, {"豆腐", "ご飯", "牛乳", "チーズ", "小麦", "とうもろこし", "卵", "まぐろ", "ほうれん草", "味噌"},
+      "、", 29);
 }
 
 std::string make_file(std::size_t mib) {
@@ -123,6 +121,13 @@ std::string make_file(std::size_t mib) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << make_text(mib);
   return path;
+}
+
+std::string read_file(const std::string& path) {
+  platform::File f(path, platform::File::Mode::read);
+  std::string text = f.read_all();
+  f.close();
+  return text;
 }
 
 platform::EditorCall call_for(std::string text) {
@@ -169,9 +174,7 @@ void keystrokes(const std::string& path, std::size_t mib) {
   BenchTerminal term;
   platform::Console con(term);
   con.make_window({13, 0x17, 0x1F, "THE PANTRY", 0, 0, 24, 80});
-  platform::File f(path, platform::File::Mode::read);
-  std::string text = f.read_all();
-  f.close();
+  std::string text = read_file(path);
   const int n = 200;
   struct Group {
     const char* what;
@@ -306,13 +309,6 @@ platform::EditorResult edit(std::string text, BenchTerminal& term, const std::ve
   platform::EditorCall call = call_for(std::move(text));
   call.user_menu = std::move(hook);
   return platform::run_editor(con, std::move(call));
-}
-
-std::string read_file(const std::string& path) {
-  platform::File f(path, platform::File::Mode::read);
-  std::string text = f.read_all();
-  f.close();
-  return text;
 }
 
 // The times at which the editor read each key, and when it ended.

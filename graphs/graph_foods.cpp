@@ -1,12 +1,11 @@
 #include "graphs/graph_foods.h"
 
-#include <array>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "analysis/determine_foods.h"
 #include "analysis/protein.h"
+#include "analysis/result_lines.h"
 #include "food/food_entry.h"
 #include "food/food_table.h"
 #include "graphs/graph_page.h"
@@ -42,12 +41,6 @@ std::optional<Entry> read_entry(Console& con) {
   return e;
 }
 
-bool excluded(std::string_view group, const std::array<std::string, 6>& exclusions) {
-  for (const std::string& x : exclusions)
-    if (x == group) return true;
-  return false;
-}
-
 enum class Outcome { prompt, restart };
 
 // Graphics start-up and one page per third food. The Graphics object puts
@@ -63,7 +56,7 @@ Outcome show_graphs(Console& con, const gfx::Settings& settings, const Entry& e,
   apply_graph_colours(g, d.driver);
 
   for (const food::FoodFigures& third : food::each_food_figures()) {
-    if (excluded(third.group, e.exclusions)) continue;
+    if (analysis::is_excluded(third.group, e.exclusions)) continue;
     draw_graph_page(g, graph_page_of(first, second, third, pair));
     std::string name(third.name);
     name.append(" ").append(first.name).append(" ").append(second.name);

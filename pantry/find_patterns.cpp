@@ -64,16 +64,10 @@ void find_patterns(platform::Console& con, const platform::UserMenuRequest& req)
     head += "\r\n";
     head.append(74, ' ');
     head += "\r\n";
-    std::string buffer = head;
-    auto flush = [&] {
-      out.write(buffer);
-      buffer.clear();
-    };
-    extract_patterns(req.text, *phrase, *after, *before, [&](std::string_view piece) {
-      buffer += piece;
-      if (buffer.size() >= (1 << 16)) flush();
-    });
-    flush();
+    out.write(head);
+    // The pieces come in blocks of about a MiB already.
+    extract_patterns(req.text, *phrase, *after, *before,
+                     [&out](std::string_view piece) { out.write(piece); });
     out.commit();
   }
 

@@ -123,6 +123,21 @@ std::string joined(const std::vector<std::string>& items, std::string_view last_
   return out;
 }
 
+// A food's deviations added up, ratings 1 to 4.
+double deviation_sum(const analysis::ProEfSteps& s, std::size_t food) {
+  double sum = 0;
+  for (double d : s.deviations[food]) sum += d;
+  return sum;
+}
+
+// The numbers (1 to 4) of the ratings whose average is the limit.
+std::vector<std::string> limiting_ratings(const analysis::ProEfSteps& s) {
+  std::vector<std::string> numbers;
+  for (std::size_t k = 0; k < 4; ++k)
+    if (s.averages[k] == s.limit) numbers.push_back(std::to_string(k + 1));
+  return numbers;
+}
+
 struct PairBonusWhy {
   double pair_pro_ef;
   bool below_limit;
@@ -173,19 +188,14 @@ std::string explain_text(const std::vector<food::FoodFigures>& foods, const anal
   for (std::size_t i = 0; i < foods.size(); ++i) out += cells(names[i], s.ratings[i]);
   out += cells("average", s.averages);
 
-  std::vector<std::string> limiting;
-  for (std::size_t k = 0; k < 4; ++k)
-    if (s.averages[k] == s.limit) limiting.push_back(std::to_string(k + 1));
+  const std::vector<std::string> limiting = limiting_ratings(s);
   out += "\nThe limit is the lowest " + std::string(foods.size() == 1 ? "rating" : "average") + ": " +
          number(s.limit) + " (rating" + (limiting.size() > 1 ? "s " : " ") + joined(limiting, " and ") +
          ").\n";
 
   out += "\nEach rating less the limit:\n" + heading + "       sum\n";
-  for (std::size_t i = 0; i < foods.size(); ++i) {
-    double sum = 0;
-    for (double d : s.deviations[i]) sum += d;
-    out += cells(names[i], s.deviations[i], number(sum));
-  }
+  for (std::size_t i = 0; i < foods.size(); ++i)
+    out += cells(names[i], s.deviations[i], number(deviation_sum(s, i)));
   out += "\nPRO EF = the sum of them all = " + number(s.value) + ", shown as " +
          platform::format("%.1f", {s.value}) + ".\n";
   out += "A PRO EF below 5.0 marks complementary foods; 0 is a perfect balance.\n";
@@ -267,21 +277,16 @@ std::string explain_output(const std::vector<FoodRecord>& records, Format format
   if (format == Format::json) {
     std::vector<std::string> items;
     for (std::size_t i = 0; i < foods.size(); ++i) {
-      double sum = 0;
-      for (double d : s.deviations[i]) sum += d;
       items.push_back(
           "{\"abbrev\": " + json_string(records[i].abbrev) + ", \"name\": " + json_string(records[i].name) +
           ", \"group\": " + json_string(records[i].group) + ", \"ratings\": " + json_numbers(s.ratings[i]) +
-          ", \"deviations\": " + json_numbers(s.deviations[i]) + ", \"deviation_sum\": " + json_number(sum) +
-          "}");
+          ", \"deviations\": " + json_numbers(s.deviations[i]) +
+          ", \"deviation_sum\": " + json_number(deviation_sum(s, i)) + "}");
     }
-    std::string limiting;
-    for (std::size_t k = 0; k < 4; ++k)
-      if (s.averages[k] == s.limit) limiting += (limiting.empty() ? "" : ", ") + std::to_string(k + 1);
     std::string out = "{\"foods\": " + json_array(items) + ",\n";
     out += " \"averages\": " + json_numbers(s.averages) + ",\n";
     out += " \"limit\": " + json_number(s.limit) + ",\n";
-    out += " \"limiting_ratings\": [" + limiting + "],\n";
+    out += " \"limiting_ratings\": [" + joined(limiting_ratings(s), ", ") + "],\n";
     out += " \"pro_ef\": " + json_number(s.value) + ",\n";
     if (why) {
       out += " \"pair_bonus\": {\"earned\": " +

@@ -10,21 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/file_write.h"
 #include "report/report.h"
 
 namespace {
 
 // 0 when all was written or the reader went away, else the errno.
 int write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno == EPIPE ? 0 : errno;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
+  const int e = platform::seam::write_all(fd, text.data(), text.size());
+  return e == EPIPE ? 0 : e;
 }
 
 }  // namespace

@@ -8,6 +8,9 @@ packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-de
   fonts-unifont)
 # The benchmarks (NUTRIMIX_BENCH=1): Google Benchmark, and vim to compare with.
 [ "${NUTRIMIX_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev vim)
+# Pictures of the graph pages in kitty (NUTRIMIX_KITTY=1), whose picture
+# protocol xterm lacks; it draws with OpenGL, which Mesa gives under Xvfb.
+[ "${NUTRIMIX_KITTY:-0}" = 1 ] && packages+=(kitty libgl1-mesa-dri)
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
   cat <<'LIST'

@@ -95,6 +95,7 @@ class EditorScreen {
   void draw_status(const std::string& visible);
   void ask_on_status(const std::string& question);
   std::string named(const std::string& name, const std::string& rest) const;
+  WindowSpec status_window() const;
   void highlight(int screen_row, int screen_col, int cells);
   void put_row(int row, const std::string& visible, int cols, int rows);
   std::optional<Key> next_key();
@@ -114,6 +115,7 @@ class EditorScreen {
   void save_and_go_on();
   void keep_options();
   void keep_recovery_while_idle();
+  EditorResult finish(int status);
 
   Console& con_;
   EditorCall& call_;
@@ -158,7 +160,7 @@ EditorScreen::EditorScreen(Console& con, EditorCall& call)
   area_row_ = info_.spec.row + (framed ? 1 : 0);
   area_col_ = info_.spec.col + (framed ? 1 : 0);
   if (!status_in_window_) {
-    con_.make_window({editor_window::status, swapped_attr(attr_), 0, "", screen_rows - 1, 0, 1, screen_cols});
+    con_.make_window(status_window());
     con_.select(win_);
   }
   if (call_.text_changed) state_.mark_changed();
@@ -173,6 +175,11 @@ EditorScreen::EditorScreen(Console& con, EditorCall& call)
 EditorScreen::~EditorScreen() {
   con_.remove(editor_window::status, true);
   if (con_.exists(win_)) con_.select(win_);
+}
+
+// The status line's own window, on the screen's last row.
+WindowSpec EditorScreen::status_window() const {
+  return {editor_window::status, swapped_attr(attr_), 0, "", screen_rows - 1, 0, 1, screen_cols};
 }
 
 void EditorScreen::highlight(int screen_row, int screen_col, int cells) {
@@ -215,9 +222,7 @@ void EditorScreen::draw_status(const std::string& visible) {
     put_row(info_.text_rows - 1, visible, info_.text_cols, info_.text_rows);
     highlight(area_row_ + info_.text_rows - 1, area_col_, info_.text_cols);
   } else {
-    if (!con_.exists(editor_window::status))
-      con_.make_window(
-          {editor_window::status, swapped_attr(attr_), 0, "", screen_rows - 1, 0, 1, screen_cols});
+    if (!con_.exists(editor_window::status)) con_.make_window(status_window());
     con_.select(editor_window::status);
     put_row(0, visible, screen_cols, 1);
   }
@@ -336,8 +341,7 @@ void EditorScreen::report(int number) {
 void EditorScreen::restore_screen() {
   if (!con_.exists(win_)) throw RuntimeError(err::window_missing, "editor window gone");
   con_.select(win_);
-  if (!status_in_window_ && !con_.exists(editor_window::status))
-    con_.make_window({editor_window::status, swapped_attr(attr_), 0, "", screen_rows - 1, 0, 1, screen_cols});
+  if (!status_in_window_ && !con_.exists(editor_window::status)) con_.make_window(status_window());
   con_.select(win_);
 }
 
@@ -616,6 +620,16 @@ void EditorScreen::keep_options() {
   }
 }
 
+// The end: status 0 hands back the text as edited, 1 the text as it came.
+EditorResult EditorScreen::finish(int status) {
+  if (recovery_) recovery_->release_text();
+  EditorResult r;
+  r.position = static_cast<long>(state_.cursor());
+  r.status = status;
+  r.text = status == 0 ? state_.text().take() : state_.text().take_original();
+  return r;
+}
+
 EditorResult EditorScreen::run() {
   std::optional<RecoveryGuard> recovery;
   if (call_.recovery) {
@@ -690,25 +704,12 @@ EditorResult EditorScreen::run() {
         case EditorCommand::not_into_block:
           message_ = "The cursor is inside the block";
           break;
-        case EditorCommand::save: {
+        case EditorCommand::save:
           if (!may_save()) break;
-          if (recovery_) recovery_->release_text();
-          EditorResult r;
-          r.position = static_cast<long>(state_.cursor());
-          r.status = 0;
-          r.text = state_.text().take();
-          return r;
-        }
+          return finish(0);
         case EditorCommand::quit:
           if (state_.differs() && !ask_yes("Text changed: end without saving? (y/n)")) break;
-          {
-            if (recovery_) recovery_->release_text();
-            EditorResult r;
-            r.position = static_cast<long>(state_.cursor());
-            r.status = 1;
-            r.text = state_.text().take_original();
-            return r;
-          }
+          return finish(1);
       }
     }
   } catch (ProgramEnd& end) {

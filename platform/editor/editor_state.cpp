@@ -34,10 +34,13 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// Calls f(offset, bytes) for each character in [from, to) (to a character
-// start), a piece at a time, until f gives false.
-template <class F>
-void each_char(const PieceText& t, std::size_t from, std::size_t to, F&& f) {
+// Calls f(offset, bytes) for each unit in [from, to) (to a unit start), a
+// piece at a time, until f gives false. length(s, i) is the length of the
+// unit at s[i], told from `reach` bytes or the rest of the text; quick(s, i)
+// tells a unit of one byte without that.
+template <class Quick, class Length, class F>
+void each_unit(const PieceText& t, std::size_t from, std::size_t to, std::size_t reach, Quick quick,
+               Length length, F&& f) {
   std::size_t pos = from;
   while (pos < to) {
     std::string_view c = t.chunk_at(pos);
@@ -46,20 +49,29 @@ void each_char(const PieceText& t, std::size_t from, std::size_t to, F&& f) {
     while (i < n) {
       std::string near_end;
       std::string_view ch;
-      if (static_cast<unsigned char>(c[i]) < 0x80) {
+      if (quick(c, i)) {
         ch = c.substr(i, 1);
-      } else if (c.size() - i >= 4) {
-        ch = c.substr(i, char_length(c, i));
+      } else if (c.size() - i >= reach || pos + c.size() == t.size()) {
+        ch = c.substr(i, length(c, i));
       } else {
-        // The character may go on in the next piece.
-        near_end = t.slice(pos + i, 4);
-        ch = std::string_view(near_end).substr(0, char_length(near_end, 0));
+        // The unit may go on in the next piece.
+        near_end = t.slice(pos + i, reach);
+        ch = std::string_view(near_end).substr(0, length(near_end, 0));
       }
       if (!f(pos + i, ch)) return;
       i += ch.size();
     }
     pos += i;
   }
+}
+
+// Each code point (or byte that is not UTF-8).
+template <class F>
+void each_char(const PieceText& t, std::size_t from, std::size_t to, F&& f) {
+  each_unit(
+      t, from, to, 4,
+      [](std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]) < 0x80; },
+      [](std::string_view s, std::size_t i) { return char_length(s, i); }, f);
 }
 
 // Whether off is where a code point (or a byte that is not UTF-8) starts:
@@ -70,32 +82,14 @@ bool starts_code_point(const PieceText& t, std::size_t off) {
   return true;
 }
 
-// The same for each character as the user sees it: a grapheme cluster
-// (clusters.h). `from` and `to` are cluster starts.
+// Each character as the user sees it: a grapheme cluster (clusters.h).
+// `from` and `to` are cluster starts.
 template <class F>
 void each_cluster(const PieceText& t, std::size_t from, std::size_t to, F&& f) {
-  std::size_t pos = from;
-  while (pos < to) {
-    std::string_view c = t.chunk_at(pos);
-    if (c.empty()) return;
-    std::size_t n = std::min(c.size(), to - pos), i = 0;
-    while (i < n) {
-      std::string near_end;
-      std::string_view ch;
-      if (i + 1 < c.size() && ascii_pair(c, i)) {
-        ch = c.substr(i, 1);
-      } else if (c.size() - i > max_cluster_bytes || pos + c.size() == t.size()) {
-        ch = c.substr(i, cluster_end(c, i) - i);
-      } else {
-        // The cluster may go on in the next piece.
-        near_end = t.slice(pos + i, max_cluster_bytes + 1);
-        ch = std::string_view(near_end).substr(0, cluster_end(near_end, 0));
-      }
-      if (!f(pos + i, ch)) return;
-      i += ch.size();
-    }
-    pos += i;
-  }
+  each_unit(
+      t, from, to, max_cluster_bytes + 1,
+      [](std::string_view s, std::size_t i) { return i + 1 < s.size() && ascii_pair(s, i); },
+      [](std::string_view s, std::size_t i) { return cluster_end(s, i) - i; }, f);
 }
 
 }  // namespace
@@ -947,12 +941,7 @@ bool EditorState::copy_block() {
   std::vector<Piece> b = text_.pieces_of(block_begin_, block_end_ - block_begin_);
   std::size_t at = cursor_, len = block_end_ - block_begin_;
   insert_at(at, b);
-  block_begin_ = at;
-  block_end_ = at + len;
-  fit_block();
-  // The copy's first bytes can complete a character or a CR LF before it.
-  cursor_ = snap(at);
-  keep_cursor_visible();
+  became_block(at, len);
   return true;
 }
 
@@ -968,11 +957,7 @@ bool EditorState::move_block() {
   std::size_t at = cursor_ >= block_end_ ? cursor_ - len : cursor_;
   erase_range(begin, len);
   insert_at(at, b);
-  block_begin_ = at;
-  block_end_ = at + len;
-  fit_block();
-  cursor_ = snap(at);
-  keep_cursor_visible();
+  became_block(at, len);
   return true;
 }
 
@@ -997,8 +982,14 @@ void EditorState::insert_as_block(std::string_view bytes) {
   anchor_.reset();
   std::size_t at = cursor_;
   insert_at(at, bytes);
+  became_block(at, bytes.size());
+}
+
+// The len bytes put in at `at` are the block, the cursor at its start: their
+// first bytes can complete a character or a CR LF before them.
+void EditorState::became_block(std::size_t at, std::size_t len) {
   block_begin_ = at;
-  block_end_ = at + bytes.size();
+  block_end_ = at + len;
   fit_block();
   cursor_ = snap(at);
   keep_cursor_visible();
@@ -1083,18 +1074,23 @@ bool EditorState::search(std::string_view needle, bool& wrapped) {
   return true;
 }
 
-void EditorState::replace(Match m, std::string_view with) {
+// [off, off + len) becomes `with`, as a step of its own; the cursor after it.
+void EditorState::replace_range(std::size_t off, std::size_t len, std::string_view with) {
   history_.seal();
   {
     Recording r(*this, StepKind::single);
     anchor_.reset();
-    erase_range(m.begin, m.end - m.begin);
-    insert_at(m.begin, with);
+    erase_range(off, len);
+    insert_at(off, with);
   }
   history_.seal();
-  cursor_ = snap(std::min(m.begin + with.size(), text_.size()));
+  cursor_ = snap(std::min(off + with.size(), text_.size()));
   goal_col_ = -1;
   keep_cursor_visible();
+}
+
+void EditorState::replace(Match m, std::string_view with) {
+  replace_range(m.begin, m.end - m.begin, with);
 }
 
 std::size_t EditorState::replace_all(const std::u32string& folded, std::string_view with, std::size_t from,
@@ -1113,17 +1109,7 @@ std::size_t EditorState::replace_all(const std::u32string& folded, std::string_v
     out += with;
     p = m.end;
   }
-  history_.seal();
-  {
-    Recording r(*this, StepKind::single);
-    anchor_.reset();
-    erase_range(first, last - first);
-    insert_at(first, out);
-  }
-  history_.seal();
-  cursor_ = snap(first + out.size());
-  goal_col_ = -1;
-  keep_cursor_visible();
+  replace_range(first, last - first, out);
   return hits.size();
 }
 

@@ -213,6 +213,8 @@ class EditorState {
   void erase_range(std::size_t off, std::size_t len);
   void fit_block();
   void insert_text(std::string_view bytes);  // at the cursor, cursor after it
+  void replace_range(std::size_t off, std::size_t len, std::string_view with);
+  void became_block(std::size_t at, std::size_t len);
   void insert_at(std::size_t off, std::string_view bytes);
   void insert_at(std::size_t off, const std::vector<Piece>& pieces);
   void inserted(std::size_t off, std::size_t n);

@@ -111,7 +111,9 @@ std::vector<std::string> HelpText::lines(std::uint64_t at, int n, std::size_t ma
     std::uint64_t p = at;
     bool ended = false;
     while (!ended && p < end_) {
-      std::size_t got = read_at(p, buf, sizeof buf);
+      // No more than the row can show, until it is full; then on to the line's end.
+      std::size_t got =
+          read_at(p, buf, line.size() < max_bytes ? std::min(max_bytes, sizeof buf) : sizeof buf);
       if (got == 0) break;
       const char* nl = static_cast<const char*>(std::memchr(buf, '\n', got));
       std::size_t take = nl ? static_cast<std::size_t>(nl - buf) : got;

@@ -68,11 +68,8 @@ class PieceText {
   void erase(std::size_t off, std::size_t len);
   // The pieces that hold [off, off + len), cut to it.
   std::vector<Piece> pieces_of(std::size_t off, std::size_t len) const;
-  // Pieces of this text's own bytes (from pieces_of or stored) put in at off.
+  // Pieces of this text's own bytes (from pieces_of) put in at off.
   void insert_pieces(std::size_t off, const std::vector<Piece>& pieces);
-  // New bytes kept with the text's own, not put in yet: for insert_pieces,
-  // as often as wanted without another copy.
-  std::vector<Piece> stored(std::string_view bytes);
 
   // Line feeds before off, counting pieces not counted yet.
   std::size_t newlines_before(std::size_t off);
@@ -105,6 +102,7 @@ class PieceText {
   const std::vector<Piece>& pieces() const { return slots_[live_]; }
   Loc locate(std::size_t off) const;
   std::string_view store(std::string_view bytes);
+  std::vector<Piece> stored(std::string_view bytes);  // store(), in pieces of max_piece at most
   std::vector<Piece>& begin_change();
   void publish(std::size_t first_changed);
   void splice(Loc l, std::vector<Piece>& next, const std::vector<Piece>& added, std::size_t n);

@@ -91,15 +91,6 @@ int rename_no_replace(const char* from, const char* to) {
   return 0;
 }
 
-[[noreturn]] void raise_at(int e, const std::string& what, const std::string& path) {
-  std::string detail = what + " " + path + ": " + std::strerror(e);
-  // A missing directory is "path not found", as on DOS.
-  auto slash = path.find_last_of('/');
-  if (e == ENOENT && slash != std::string::npos && slash > 0 && !is_directory(path.substr(0, slash)))
-    throw RuntimeError(err::path_not_found, detail);
-  raise_file_error(e, detail);
-}
-
 }  // namespace
 
 void set_write_fault(WriteFault fault) {
@@ -226,7 +217,7 @@ AtomicFile::AtomicFile(const std::string& path, bool follow_links)
     int e = seam::open_new(name, 0600, &fd);
     fd_.reset(fd);
     if (e == 0) break;
-    if (e != EEXIST || attempt == 8) raise_at(e, "create a file beside", target_);
+    if (e != EEXIST || attempt == 8) raise_path_error(e, target_, "create a file beside");
   }
   temp_ = name;
 }
@@ -245,7 +236,7 @@ void AtomicFile::write(std::string_view bytes) {
   if (!fd_) throw RuntimeError(err::invalid_handle, "write after commit: " + target_);
   if (int e = seam::write_all(fd_.get(), bytes.data(), bytes.size())) {
     discard();
-    raise_at(e, "write", target_);
+    raise_path_error(e, target_, "write");
   }
 }
 
@@ -258,7 +249,7 @@ void AtomicFile::copy_from(int fd, const std::string& from) {
       int e = errno;
       discard();
       if (e == EIO) throw RuntimeError(err::read_fault, "read " + from);
-      raise_at(e, "read", from);
+      raise_path_error(e, from, "read");
     }
     if (n == 0) return;
     write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
@@ -292,7 +283,7 @@ bool AtomicFile::commit(bool replace) {
   if (e == EEXIST && !replace) return false;
   if (e != 0) {
     discard();
-    raise_at(e, "save", target_);
+    raise_path_error(e, target_, "save");
   }
   return true;
 }
@@ -307,10 +298,10 @@ bool overwrite_start(const std::string& path, std::string_view old, std::string_
     if (!file) e = errno;
   }
   if (e == ENOENT) return false;  // gone meanwhile: left gone
-  if (e != 0) raise_at(e, "open", path);
+  if (e != 0) raise_path_error(e, path, "open");
   const int fd = file.get();
   struct stat st;
-  if (::fstat(fd, &st) != 0) raise_at(errno, "open", path);
+  if (::fstat(fd, &st) != 0) raise_path_error(errno, path, "open");
   if (!S_ISREG(st.st_mode) || !(FileIdentity::of(st) == expect)) return false;
   std::string now(old.size(), '\0');
   if (::pread(fd, now.data(), now.size(), 0) != static_cast<ssize_t>(now.size()) || now != old) return false;
@@ -323,13 +314,13 @@ bool overwrite_start(const std::string& path, std::string_view old, std::string_
   };
   if (int w = put_at_start(bytes)) {
     (void)::pwrite(fd, old.data(), old.size(), 0);  // a part written goes back
-    raise_at(w, "write", path);
+    raise_path_error(w, path, "write");
   }
   if (int s = seam::sync(fd)) {
     // Not on the disk for sure: the old bytes back, so that what is there
     // is the file as it was.
     (void)::pwrite(fd, old.data(), old.size(), 0);
-    raise_at(s, "sync", path);
+    raise_path_error(s, path, "sync");
   }
   return true;
 }

@@ -63,9 +63,11 @@ std::string parent_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+}  // namespace
+
 // ENOENT means "path not found" when it is the directory part that is
 // missing, not the file itself.
-[[noreturn]] void raise_path_error(int e, const std::string& path, const char* op) {
+void raise_path_error(int e, const std::string& path, const char* op) {
   std::string what = std::string(op) + " " + path + ": " + std::strerror(e);
   if (e == ENOENT) {
     auto parent = parent_of(path);
@@ -73,6 +75,8 @@ std::string parent_of(const std::string& path) {
   }
   raise_file_error(e, what);
 }
+
+namespace {
 
 // A directory that is itself missing is "path not found".
 [[noreturn]] void raise_directory_error(int e, const std::string& dir, const char* op) {

@@ -19,6 +19,9 @@ namespace platform {
 int dos_error_code(int errno_value);
 // Raises RuntimeError(7000 + dos_error_code(errno_value)).
 [[noreturn]] void raise_file_error(int errno_value, const std::string& what);
+// The same for operation op on path, except that a missing directory part
+// of path is "path not found" (3), not "file not found".
+[[noreturn]] void raise_path_error(int errno_value, const std::string& path, const char* op);
 
 // A line that holds a whole number: optional blanks, an optional minus,
 // at least one digit, then only blanks; -32768 to 32767. Anything else

@@ -16,6 +16,7 @@
 
 #include "platform/base/error.h"
 #include "platform/os/system.h"
+#include "tests/support/error_of.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged.h"
@@ -24,6 +25,7 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::error_of;
 using testing_support::FileSizeLimit;
 
 // A fresh directory under /tmp for each test, removed afterwards.
@@ -50,17 +52,6 @@ class FilesTest : public ::testing::Test {
   testing_support::TempDir tmp_{false};
   std::string dir_ = tmp_.path().string();
 };
-
-// The run-time error number raised by f, or 0 when it raises none.
-template <class F>
-int error_number(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
-}
 
 TEST(ParseWholeNumber, LineRules) {
   struct Case {
@@ -200,26 +191,26 @@ TEST_F(FilesTest, MovedFileOwnsTheStream) {
   EXPECT_EQ(c.path(), path("mv"));
   c.close();
   EXPECT_EQ(get("mv"), "x");
-  EXPECT_EQ(error_number([&] { c.write("y"); }), err::invalid_handle);
+  EXPECT_EQ(error_of([&] { c.write("y"); }), err::invalid_handle);
 }
 
 TEST_F(FilesTest, ErrorNumbers) {
   ::mkdir(path("sub").c_str(), 0777);
-  EXPECT_EQ(error_number([&] { File(path("missing"), File::Mode::read); }), err::file_not_found);
-  EXPECT_EQ(error_number([&] { File(path("nodir/x"), File::Mode::read); }), err::path_not_found);
-  EXPECT_EQ(error_number([&] { File(path("nodir/x"), File::Mode::write); }), err::path_not_found);
-  EXPECT_EQ(error_number([&] { File(path("sub"), File::Mode::read); }), err::access_denied);
-  EXPECT_EQ(error_number([&] { File(path("sub"), File::Mode::write); }), err::access_denied);
-  EXPECT_EQ(error_number([&] { delete_file(path("missing")); }), err::file_not_found);
-  EXPECT_EQ(error_number([&] { delete_file(path("nodir/missing")); }), err::path_not_found);
-  EXPECT_EQ(error_number([&] { delete_file(path("sub")); }), err::access_denied);
-  EXPECT_EQ(error_number([&] { list_files(path("nodir"), "*"); }), err::path_not_found);
-  EXPECT_EQ(error_number([&] { free_disk_space(path("nodir")); }), err::path_not_found);
-  EXPECT_EQ(error_number([&] { File(std::string("a\0b", 3), File::Mode::write); }), err::invalid_name);
-  EXPECT_EQ(error_number([&] { File(path(std::string(300, 'n')), File::Mode::write); }), err::name_too_long);
+  EXPECT_EQ(error_of([&] { File(path("missing"), File::Mode::read); }), err::file_not_found);
+  EXPECT_EQ(error_of([&] { File(path("nodir/x"), File::Mode::read); }), err::path_not_found);
+  EXPECT_EQ(error_of([&] { File(path("nodir/x"), File::Mode::write); }), err::path_not_found);
+  EXPECT_EQ(error_of([&] { File(path("sub"), File::Mode::read); }), err::access_denied);
+  EXPECT_EQ(error_of([&] { File(path("sub"), File::Mode::write); }), err::access_denied);
+  EXPECT_EQ(error_of([&] { delete_file(path("missing")); }), err::file_not_found);
+  EXPECT_EQ(error_of([&] { delete_file(path("nodir/missing")); }), err::path_not_found);
+  EXPECT_EQ(error_of([&] { delete_file(path("sub")); }), err::access_denied);
+  EXPECT_EQ(error_of([&] { list_files(path("nodir"), "*"); }), err::path_not_found);
+  EXPECT_EQ(error_of([&] { free_disk_space(path("nodir")); }), err::path_not_found);
+  EXPECT_EQ(error_of([&] { File(std::string("a\0b", 3), File::Mode::write); }), err::invalid_name);
+  EXPECT_EQ(error_of([&] { File(path(std::string(300, 'n')), File::Mode::write); }), err::name_too_long);
 
   File w(path("wo"), File::Mode::write);
-  EXPECT_EQ(error_number([&] { w.read_line(); }), err::invalid_handle);
+  EXPECT_EQ(error_of([&] { w.read_line(); }), err::invalid_handle);
 }
 
 // Read-only is the file's mode, so root too is refused.
@@ -231,9 +222,9 @@ TEST_F(FilesTest, ReadOnlyFilesAreDeniedToEveryUser) {
   ::chmod(path("ro").c_str(), 0444);
   ::chmod(dir_.c_str(), 0777);  // for the unprivileged user
   auto checks = [&] {
-    EXPECT_EQ(error_number([&] { delete_file(path("ro")); }), err::access_denied);
-    EXPECT_EQ(error_number([&] { save_file_atomically(path("ro"), "new"); }), err::access_denied);
-    EXPECT_EQ(error_number([&] { copy_file(path("src"), path("ro")); }), err::access_denied);
+    EXPECT_EQ(error_of([&] { delete_file(path("ro")); }), err::access_denied);
+    EXPECT_EQ(error_of([&] { save_file_atomically(path("ro"), "new"); }), err::access_denied);
+    EXPECT_EQ(error_of([&] { copy_file(path("src"), path("ro")); }), err::access_denied);
     EXPECT_EQ(get("ro"), "keep");
   };
   checks();
@@ -249,11 +240,11 @@ TEST_F(FilesTest, ReadOnlyPlacesAreDenied) {
   ::chmod(path("locked").c_str(), 0555);
   ::chmod(dir_.c_str(), 0755);  // for the unprivileged user
   testing_support::run_checks_unprivileged([&] {
-    EXPECT_EQ(error_number([&] { delete_file(path("locked/diet")); }), err::access_denied);
-    EXPECT_EQ(error_number([&] { save_file_atomically(path("locked/diet"), "new"); }), err::access_denied);
-    EXPECT_EQ(error_number([&] { copy_file(path("src"), path("locked/diet")); }), err::access_denied);
+    EXPECT_EQ(error_of([&] { delete_file(path("locked/diet")); }), err::access_denied);
+    EXPECT_EQ(error_of([&] { save_file_atomically(path("locked/diet"), "new"); }), err::access_denied);
+    EXPECT_EQ(error_of([&] { copy_file(path("src"), path("locked/diet")); }), err::access_denied);
     EXPECT_EQ(get("locked/diet"), "old text");
-    EXPECT_EQ(error_number([&] { File(path("locked/other"), File::Mode::write); }), err::access_denied);
+    EXPECT_EQ(error_of([&] { File(path("locked/other"), File::Mode::write); }), err::access_denied);
   });
   EXPECT_EQ(get("locked/diet"), "old text");
 }
@@ -262,15 +253,15 @@ TEST_F(FilesTest, WriteErrorsRaiseAtWriteOrClose) {
   FileSizeLimit limit(2);
   File buffered(path("buffered"), File::Mode::write);
   buffered.write("short");  // still in the buffer
-  EXPECT_EQ(error_number([&] { buffered.close(); }), err::disk_full);
+  EXPECT_EQ(error_of([&] { buffered.close(); }), err::disk_full);
   EXPECT_FALSE(buffered.is_open());
 
   File flushed(path("flushed"), File::Mode::write);
   flushed.write("short");
-  EXPECT_EQ(error_number([&] { flushed.flush(); }), err::disk_full);
+  EXPECT_EQ(error_of([&] { flushed.flush(); }), err::disk_full);
 
   File large(path("large"), File::Mode::write);
-  EXPECT_EQ(error_number([&] { large.write(std::string(1 << 20, 'x')); }), err::disk_full);
+  EXPECT_EQ(error_of([&] { large.write(std::string(1 << 20, 'x')); }), err::disk_full);
 }
 
 TEST_F(FilesTest, FileExistsAndIsDirectory) {
@@ -340,7 +331,7 @@ TEST_F(FilesTest, ReplacingThroughALinkOrOntoADirectory) {
     EXPECT_TRUE(fs::is_symlink(path("link"))) << w.what;
     EXPECT_EQ(get("sub/real"), "new") << w.what;
 
-    EXPECT_EQ(error_number([&] { w.replace(path("dir")); }), err::access_denied) << w.what;
+    EXPECT_EQ(error_of([&] { w.replace(path("dir")); }), err::access_denied) << w.what;
     EXPECT_TRUE(fs::is_directory(path("dir"))) << w.what;
     EXPECT_TRUE(fs::is_empty(path("dir"))) << w.what;
 
@@ -355,16 +346,16 @@ TEST_F(FilesTest, FailedCopyLeavesNoHalfTarget) {
   put("dst", "old target");
   {
     FileSizeLimit limit(64 * 1024);
-    EXPECT_EQ(error_number([&] { copy_file(path("big"), path("dst")); }), err::disk_full);
+    EXPECT_EQ(error_of([&] { copy_file(path("big"), path("dst")); }), err::disk_full);
   }
   EXPECT_EQ(get("dst"), "old target");
   EXPECT_EQ(entries(), (std::vector<std::string>{"big", "dst"}));
 
-  EXPECT_EQ(error_number([&] { copy_file(path("none"), path("dst")); }), err::file_not_found);
-  EXPECT_EQ(error_number([&] { copy_file(path("big"), path("nodir/dst")); }), err::path_not_found);
+  EXPECT_EQ(error_of([&] { copy_file(path("none"), path("dst")); }), err::file_not_found);
+  EXPECT_EQ(error_of([&] { copy_file(path("big"), path("nodir/dst")); }), err::path_not_found);
   ::mkdir(path("d").c_str(), 0777);
-  EXPECT_EQ(error_number([&] { copy_file(path("big"), path("d")); }), err::access_denied);
-  EXPECT_EQ(error_number([&] { copy_file(path("d"), path("dst")); }), err::access_denied);
+  EXPECT_EQ(error_of([&] { copy_file(path("big"), path("d")); }), err::access_denied);
+  EXPECT_EQ(error_of([&] { copy_file(path("d"), path("dst")); }), err::access_denied);
   EXPECT_EQ(get("dst"), "old target");
 }
 
@@ -391,12 +382,12 @@ TEST_F(FilesTest, FailedSaveLeavesTheOldFile) {
   ::chmod(path("diet").c_str(), 0640);
   {
     FileSizeLimit limit(64 * 1024);
-    EXPECT_EQ(error_number([&] { save_file_atomically(path("diet"), std::string(1 << 20, 'n')); }),
+    EXPECT_EQ(error_of([&] { save_file_atomically(path("diet"), std::string(1 << 20, 'n')); }),
               err::disk_full);
   }
   EXPECT_EQ(get("diet"), "old text");
   EXPECT_EQ(entries(), (std::vector<std::string>{"diet"}));
-  EXPECT_EQ(error_number([&] { save_file_atomically(path("nodir/x"), "x"); }), err::path_not_found);
+  EXPECT_EQ(error_of([&] { save_file_atomically(path("nodir/x"), "x"); }), err::path_not_found);
 }
 
 TEST_F(FilesTest, ListFilesOrdinaryFilesSorted) {

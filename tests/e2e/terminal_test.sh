@@ -14,10 +14,7 @@ send_bytes() { tmux -L "$E2E_SOCKET" send-keys -H $(printf '%s' "$1" | od -An -t
 
 # --- replies typed at the editor are dropped, the keys around them kept
 e2e_restart "$dir" "$NUTRIMIX_BIN"
-e2e_wait_for "Please enter your choice 1 through 6:"
-e2e_keys 4
-e2e_wait_for "│ info"
-e2e_keys Enter
+e2e_edit_info
 e2e_wait_for "$status_line"
 e2e_keys C-Home Down End
 e2e_keys -l " ab"
@@ -36,10 +33,7 @@ e2e_quit_from_menu
 
 # --- keys typed while the terminal is too small reach nothing
 e2e_restart "$dir" "$NUTRIMIX_BIN"
-e2e_wait_for "Please enter your choice 1 through 6:"
-e2e_keys 4
-e2e_wait_for "│ info"
-e2e_keys Enter
+e2e_edit_info
 e2e_wait_for "$status_line"
 cp -p "$dir/info" "$E2E_DIR/info.before"
 e2e_keys C-Home Down

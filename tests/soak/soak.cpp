@@ -1,7 +1,5 @@
 #include "tests/soak/soak.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -388,41 +386,17 @@ class SoakTerminal : public ScriptedTerminal {
   std::size_t recent_at_ = 0;
 };
 
-// Sets the variables the program reads for the soak's time and puts back
-// what was there.
-class Environment {
- public:
-  void set(const char* name, const char* value) {
-    const char* old = std::getenv(name);
-    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~Environment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second)
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      else
-        ::unsetenv(it->first.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 }  // namespace
 
 SoakReport run_soak(unsigned seed, long keys) {
   SoakReport report;
   report.seed = seed;
   for (const char* name : place_names) report.keys_by_screen[name] = 0;
-  Environment env;
+  // The variables the program reads, for the soak's time.
+  SavedEnvironment env;
   env.set("NUTRIMIX_PRINT_COMMAND", "cat");  // the printer echo goes nowhere
   env.set("NUTRIMIX_LOG_FILE", "nutrimix.log");
-  env.set("NUTRIMIX_GRAPH_DIR", nullptr);
+  env.unset("NUTRIMIX_GRAPH_DIR");
   env.set("SHELL", "/bin/true");  // Access DOS comes straight back
 
   SoakTerminal term(seed, keys, report);
@@ -453,22 +427,18 @@ SoakReport run_soak(unsigned seed, long keys) {
   return report;
 }
 
-SoakFolders::SoakFolders() : previous_(std::filesystem::current_path()) {
+SoakFolders::SoakFolders() : previous_(std::filesystem::current_path()), outer_(false) {
   namespace fs = std::filesystem;
-  std::string tmpl = (fs::temp_directory_path() / "nutrimix_soak_XXXXXX").string();
-  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  outer_ = tmpl;
-  work_ = outer_ / "work";
+  work_ = outer_.path() / "work";
   fs::create_directory(work_);
-  fs::create_directory(outer_ / "other");
-  auto put = [](const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; };
-  put(outer_ / "info", "20   \r\nSomeone else's Pantry file.\r\n");
-  put(outer_ / "diet.bak", "an old copy\n");
-  put(outer_ / "pattern", "       \r\n");
-  put(outer_ / "other" / "RECIPES", "20   \r\nnot to be copied over\r\n");
+  fs::create_directory(outer_.path() / "other");
+  outer_.put("info", "20   \r\nSomeone else's Pantry file.\r\n");
+  outer_.put("diet.bak", "an old copy\n");
+  outer_.put("pattern", "       \r\n");
+  outer_.put("other/RECIPES", "20   \r\nnot to be copied over\r\n");
   for (const auto& e : fs::directory_iterator(TempDir::data_dir()))
     fs::copy_file(e.path(), work_ / e.path().filename());
-  outer_before_ = snapshot(outer_, work_);
+  outer_before_ = snapshot(outer_.path(), work_);
   data_before_ = snapshot(TempDir::data_dir(), {});
   fs::current_path(work_);
 }
@@ -476,7 +446,6 @@ SoakFolders::SoakFolders() : previous_(std::filesystem::current_path()) {
 SoakFolders::~SoakFolders() {
   std::error_code ec;
   std::filesystem::current_path(previous_, ec);
-  std::filesystem::remove_all(outer_, ec);
 }
 
 SoakFolders::Snapshot SoakFolders::snapshot(const std::filesystem::path& dir,
@@ -511,7 +480,7 @@ std::string SoakFolders::changes_outside() const {
     for (const auto& [name, entry] : after)
       if (!before.count(name)) changes += where + name + " was added\n";
   };
-  compare(outer_before_, snapshot(outer_, work_), "beside the program's folder: ");
+  compare(outer_before_, snapshot(outer_.path(), work_), "beside the program's folder: ");
   compare(data_before_, snapshot(TempDir::data_dir(), {}), "in " + TempDir::data_dir().string() + ": ");
   return changes;
 }

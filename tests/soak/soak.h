@@ -23,6 +23,8 @@
 #include <map>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace testing_support {
 
 struct SoakReport {
@@ -59,7 +61,9 @@ class SoakFolders {
  private:
   using Snapshot = std::map<std::string, std::string>;  // path: mode and contents
   static Snapshot snapshot(const std::filesystem::path& dir, const std::filesystem::path& skip);
-  std::filesystem::path previous_, outer_, work_;
+  std::filesystem::path previous_;
+  TempDir outer_;  // removed after the program's folder is left
+  std::filesystem::path work_;
   Snapshot outer_before_, data_before_;
 };
 

@@ -65,12 +65,6 @@ TempDir::TempDir(bool enter) : previous_(fs::current_path()), entered_(enter) {
 TempDir::~TempDir() {
   std::error_code ec;
   if (entered_) fs::current_path(previous_, ec);
-  for (auto it = saved_env_.rbegin(); it != saved_env_.rend(); ++it) {
-    if (it->second)
-      ::setenv(it->first.c_str(), it->second->c_str(), 1);
-    else
-      ::unsetenv(it->first.c_str());
-  }
   unlock_tree(dir_.string());
   fs::remove_all(dir_, ec);
 }
@@ -115,20 +109,29 @@ void TempDir::copy_data() const {
     fs::copy_file(e.path(), dir_ / e.path().filename(), fs::copy_options::overwrite_existing);
 }
 
-void TempDir::save_env(const std::string& name) {
-  for (const auto& saved : saved_env_)
-    if (saved.first == name) return;
-  const char* old = std::getenv(name.c_str());
-  saved_env_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+SavedEnvironment::~SavedEnvironment() {
+  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+    if (it->second)
+      ::setenv(it->first.c_str(), it->second->c_str(), 1);
+    else
+      ::unsetenv(it->first.c_str());
+  }
 }
 
-void TempDir::set_env(const std::string& name, const std::string& value) {
-  save_env(name);
+void SavedEnvironment::save(const std::string& name) {
+  for (const auto& saved : saved_)
+    if (saved.first == name) return;
+  const char* old = std::getenv(name.c_str());
+  saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+}
+
+void SavedEnvironment::set(const std::string& name, const std::string& value) {
+  save(name);
   ::setenv(name.c_str(), value.c_str(), 1);
 }
 
-void TempDir::unset_env(const std::string& name) {
-  save_env(name);
+void SavedEnvironment::unset(const std::string& name) {
+  save(name);
   ::unsetenv(name.c_str());
 }
 

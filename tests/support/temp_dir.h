@@ -14,6 +14,24 @@
 
 namespace testing_support {
 
+// Environment variables set or unset, each put back as it was on
+// destruction.
+class SavedEnvironment {
+ public:
+  SavedEnvironment() = default;
+  ~SavedEnvironment();
+  SavedEnvironment(const SavedEnvironment&) = delete;
+  SavedEnvironment& operator=(const SavedEnvironment&) = delete;
+
+  void set(const std::string& name, const std::string& value);
+  void unset(const std::string& name);
+
+ private:
+  void save(const std::string& name);
+
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 class TempDir {
  public:
   explicit TempDir(bool enter = true);
@@ -38,20 +56,18 @@ class TempDir {
   void copy_data() const;
 
   // An environment variable set, or unset, until destruction.
-  void set_env(const std::string& name, const std::string& value);
-  void unset_env(const std::string& name);
+  void set_env(const std::string& name, const std::string& value) { env_.set(name, value); }
+  void unset_env(const std::string& name) { env_.unset(name); }
 
   // Sets or clears a file's immutable flag (chattr +i / -i); false where
   // the file system or our rights do not allow it.
   static bool set_immutable(const std::string& path, bool on = true);
 
  private:
-  void save_env(const std::string& name);
-
   std::filesystem::path previous_;
   std::filesystem::path dir_;
   bool entered_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
+  SavedEnvironment env_;
 };
 
 }  // namespace testing_support
