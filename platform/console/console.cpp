@@ -425,12 +425,7 @@ void Console::write(std::string_view text) {
   echo_text(text);
   for (std::size_t i = 0; i < text.size();) {
     auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80 && (i + 1 == text.size() || static_cast<unsigned char>(text[i + 1]) < 0x80)) {
-      put_char(b);
-      ++i;
-      continue;
-    }
-    std::size_t e = cluster_end(text, i);
+    std::size_t e = cluster_end(text, i);  // at once for a byte of ASCII before another
     if (e == i + 1 && b < 0x80) {
       put_char(b);
     } else {

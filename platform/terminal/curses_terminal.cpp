@@ -66,6 +66,13 @@ void write_all(int fd, const char* data, std::size_t len) {
   }
 }
 
+// Bytes we send past curses: whatever stdio holds goes first, so that the
+// two streams reach the terminal in the order they were written.
+void send_direct(std::string_view bytes) {
+  std::fflush(stdout);
+  write_all(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
 // Async-signal-safe: the saved modes and the prepared reset bytes only.
 void restore_terminal() {
   if (!g_active) return;
@@ -244,10 +251,7 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   // and put back, for the xterm family (which says so by its meta mode).
   const char* smm = cap("smm");
   t->meta_escape_ = smm != nullptr && std::strcmp(smm, "\x1b[?1034h") == 0;
-  if (t->meta_escape_) {
-    std::fflush(stdout);
-    write_all(STDOUT_FILENO, meta_escape_on.data(), meta_escape_on.size());
-  }
+  if (t->meta_escape_) send_direct(meta_escape_on);
 
   std::string reset;
   if (t->meta_escape_) reset += meta_escape_off;
@@ -493,8 +497,7 @@ void CursesTerminal::send_own(const std::vector<OwnCell>& own, int crow, int cco
   emit(out, cap("sgr0"));
   emit(out, cap("op"));
   emit(out, tiparm(cup, crow, ccol));
-  std::fflush(stdout);
-  write_all(STDOUT_FILENO, out.data(), out.size());
+  send_direct(out);
 }
 
 bool CursesTerminal::show_image(const std::uint8_t* rgb, int width, int height) {
@@ -534,8 +537,7 @@ bool CursesTerminal::show_image(const std::uint8_t* rgb, int width, int height) 
       picture +
       "\x1b"
       "8";
-  std::fflush(stdout);
-  write_all(STDOUT_FILENO, out.data(), out.size());
+  send_direct(out);
   image_on_ = true;
   image_screen_ = last_;
   return true;
@@ -559,8 +561,7 @@ void CursesTerminal::ask_pixels() {
 // Sends a query that ends in the device attributes request and takes the
 // replies until that one is answered (true) or the time is up.
 bool CursesTerminal::exchange(std::string_view query) {
-  std::fflush(stdout);
-  write_all(STDOUT_FILENO, query.data(), query.size());
+  send_direct(query);
   const std::int64_t deadline = now_ms() + g_reply_wait_ms;
   for (;;) {
     while (auto r = decoder_.next_reply()) {
@@ -621,8 +622,7 @@ void CursesTerminal::drop_image() {
   if (!image_on_) return;
   image_on_ = false;
   if (pixels_ == PixelProtocol::kitty) {
-    std::fflush(stdout);
-    write_all(STDOUT_FILENO, kitty_delete_all.data(), kitty_delete_all.size());
+    send_direct(kitty_delete_all);
   } else {
     clearok(curscr, TRUE);
     own_stale_ = true;
@@ -636,11 +636,8 @@ void CursesTerminal::set_bracketed_paste(bool on) {
 
 void CursesTerminal::send_paste_mode(bool on) {
   if ((g_pasting != 0) == on) return;
-  std::fflush(stdout);
-  if (on)
-    write_all(STDOUT_FILENO, g_paste_on, g_paste_on_len);
-  else
-    write_all(STDOUT_FILENO, g_paste_off, g_paste_off_len);
+  send_direct(on ? std::string_view(g_paste_on, g_paste_on_len)
+                 : std::string_view(g_paste_off, g_paste_off_len));
   g_pasting = on ? 1 : 0;
 }
 
@@ -685,10 +682,7 @@ void CursesTerminal::suspend() {
   send_paste_mode(false);  // a shell of the user's own gets a plain terminal
   def_prog_mode();
   endwin();
-  if (meta_escape_) {
-    std::fflush(stdout);
-    write_all(STDOUT_FILENO, meta_escape_off.data(), meta_escape_off.size());
-  }
+  if (meta_escape_) send_direct(meta_escape_off);
   suspended_ = true;
   g_suspended = 1;
   signals_->set_shell_running(true);
@@ -697,13 +691,9 @@ void CursesTerminal::suspend() {
 void CursesTerminal::resume() {
   if (!open_ || !suspended_) return;
   std::string reset = shell_leftovers_reset();
-  std::fflush(stdout);
-  write_all(STDOUT_FILENO, reset.data(), reset.size());
+  send_direct(reset);
   reset_prog_mode();
-  if (meta_escape_) {
-    std::fflush(stdout);
-    write_all(STDOUT_FILENO, meta_escape_on.data(), meta_escape_on.size());
-  }
+  if (meta_escape_) send_direct(meta_escape_on);
   suspended_ = false;
   g_suspended = 0;
   signals_->set_shell_running(false);
@@ -795,13 +785,9 @@ void CursesTerminal::close() {
     winsize ws{};
     bool known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0;
     std::string redraw = plain_redraw(known ? ws.ws_row : rows_, known ? ws.ws_col : cols_);
-    std::fflush(stdout);
-    write_all(STDOUT_FILENO, redraw.data(), redraw.size());
+    send_direct(redraw);
   }
-  if (meta_escape_ && !suspended_) {
-    std::fflush(stdout);
-    write_all(STDOUT_FILENO, meta_escape_off.data(), meta_escape_off.size());
-  }
+  if (meta_escape_ && !suspended_) send_direct(meta_escape_off);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
   g_active = 0;
   g_suspended = 0;

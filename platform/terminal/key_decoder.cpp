@@ -509,9 +509,13 @@ void KeyDecoder::string_byte(std::uint8_t byte, std::int64_t now_ms) {
 }
 
 void KeyDecoder::add_reply(TerminalReply::Kind kind, std::string body) {
-  if (string_.overlong) return;
+  if (!string_.overlong) push_reply(TerminalReply{kind, std::move(body)});
+}
+
+// The oldest reply nobody took gives way to a new one.
+void KeyDecoder::push_reply(TerminalReply r) {
   if (replies_.size() >= max_replies) replies_.pop_front();
-  replies_.push_back(TerminalReply{kind, std::move(body)});
+  replies_.push_back(std::move(r));
 }
 
 void KeyDecoder::parse(bool flush) {
@@ -525,10 +529,7 @@ void KeyDecoder::parse(bool flush) {
       return;
     }
     if (s.key) keys_.push_back(*s.key);
-    if (s.reply) {
-      if (replies_.size() >= max_replies) replies_.pop_front();
-      replies_.push_back(std::move(*s.reply));
-    }
+    if (s.reply) push_reply(std::move(*s.reply));
     if (s.string) {
       std::string rest = held_.substr(s.used);
       held_.clear();

@@ -106,6 +106,7 @@ class KeyDecoder {
   void parse(bool flush);
   void string_byte(std::uint8_t byte, std::int64_t now_ms);
   void add_reply(TerminalReply::Kind kind, std::string body);
+  void push_reply(TerminalReply r);
   void paste_byte(char byte);
   void end_paste();
 
