@@ -33,8 +33,8 @@ bool is_mark(char32_t cp) {
 // A mark shown on a dotted circle must join it: a few spacing marks (some
 // Myanmar vowels and signs) break from what comes before and stand alone.
 bool wants_base(char32_t cp) {
-  return is_mark(cp) &&
-         !utf8proc_grapheme_break(static_cast<utf8proc_int32_t>(dotted_circle), static_cast<utf8proc_int32_t>(cp));
+  return is_mark(cp) && !utf8proc_grapheme_break(static_cast<utf8proc_int32_t>(dotted_circle),
+                                                 static_cast<utf8proc_int32_t>(cp));
 }
 
 // Shown as a sign wherever it stands first: invisible, or not a character.
@@ -136,6 +136,21 @@ std::size_t cluster_start(std::string_view s, std::size_t i) {
   return start;
 }
 
+namespace {
+
+// The code points a cluster of several is drawn with, from its first one
+// (decoded up to j): a mark that must join something sits on a dotted circle.
+std::u32string drawn_points(std::string_view cluster, char32_t first, std::size_t j) {
+  std::u32string points;
+  if (wants_base(first)) points.push_back(dotted_circle);
+  points.push_back(first);
+  bool invalid = false;
+  while (j < cluster.size()) points.push_back(next_point(cluster, j, invalid));
+  return points;
+}
+
+}  // namespace
+
 CellGlyph cluster_glyph(std::string_view cluster) {
   if (cluster.empty()) return {U' ', 1};
   std::size_t j = 0;
@@ -144,23 +159,19 @@ CellGlyph cluster_glyph(std::string_view cluster) {
   if (invalid) return {replacement, 1};
   if (j >= cluster.size()) return single_glyph(first);
   if (is_sign_worthy(first)) return {replacement, 1};
-  std::u32string points;
-  if (wants_base(first)) points.push_back(dotted_circle);
-  points.push_back(first);
-  while (j < cluster.size()) points.push_back(next_point(cluster, j, invalid));
+  std::u32string points = drawn_points(cluster, first, j);
   return {cluster_char(points), points_width(points)};
 }
 
+// The width cluster_glyph gives, without keeping the cluster in the table.
 int cluster_width(std::string_view cluster) {
+  if (cluster.empty()) return 1;
   std::size_t j = 0;
   bool invalid = false;
   char32_t first = next_point(cluster, j, invalid);
-  if (invalid || is_control(first) || is_sign_worthy(first) || is_mark(first)) return 1;
-  int width = code_point_width(first);
-  if (width == 2 || j >= cluster.size()) return width;
-  std::size_t k = j;
-  if (is_regional_indicator(first) && is_regional_indicator(next_point(cluster, k, invalid))) return 2;
-  return cluster.find("\uFE0F", j) != std::string_view::npos ? 2 : 1;
+  if (invalid || is_control(first) || is_sign_worthy(first)) return 1;
+  if (j >= cluster.size()) return is_mark(first) ? 1 : code_point_width(first);
+  return points_width(drawn_points(cluster, first, j));
 }
 
 int cell_width(char32_t cell_char) {

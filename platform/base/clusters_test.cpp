@@ -53,6 +53,31 @@ TEST(Clusters, WidthIsDoubtfulOnlyWhereTerminalsDisagree) {
   EXPECT_FALSE(doubtful("a"));
 }
 
+// The editor counts its columns with cluster_width, the screen draws with
+// cluster_glyph: they must agree, or the cursor stands beside its character.
+TEST(Clusters, TheWidthCountedIsTheWidthDrawn) {
+  const std::string cases[] = {
+      "a",
+      "日",
+      "e\u0301",
+      "\u0301",
+      "\u0301\uFE0F",
+      family,
+      flag,
+      jamo,
+      "\u2764\uFE0F",
+      "\U0001F44D\U0001F3FD",
+      // A spacing mark that joins no dotted circle, with a selector after it.
+      "\u1038\uFE0F",
+      "\u102B\uFE0F",
+      "\u25CC\uFE0F",
+      "\u202E",
+      "\xff",
+  };
+  for (const std::string& c : cases)
+    EXPECT_EQ(platform::cluster_width(c), platform::cluster_glyph(c).width) << c;
+}
+
 TEST(Clusters, FieldsAreCountedAndCutInCells) {
   EXPECT_EQ(platform::cell_count("日本語"), 6u);
   EXPECT_EQ(platform::cell_count("cafe\u0301"), 4u);

@@ -64,6 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes = in.rest();
   std::string why;
 
+  // The width the editor counts for each cluster is the width drawn.
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t e = platform::cluster_end(bytes, i);
+    const std::string_view cluster = std::string_view(bytes).substr(i, e - i);
+    FUZZ_CHECK(platform::cluster_width(cluster) == platform::cluster_glyph(cluster).width,
+               "counted and drawn widths differ for " + fuzz::shown(std::string(cluster)));
+    i = e;
+  }
   const std::string visible = platform::visible_text(bytes);
   FUZZ_CHECK(safe_utf8(visible, why), why + " in the visible text of " + fuzz::shown(bytes));
   FUZZ_CHECK(platform::cell_count(visible) == platform::cell_count(bytes),
